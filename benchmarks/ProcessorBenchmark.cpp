@@ -1,0 +1,36 @@
+#include "vise/ViseProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// Whole processBlock of the compressor, stereo, 48 kHz; reports time per stereo sample frame.
+void processorBlock (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    vise::ViseProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    // Seconds per stereo frame (printed with an SI prefix, e.g. 3.2n = 3.2 ns).
+    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK (processorBlock)->Arg (512);
+} // namespace

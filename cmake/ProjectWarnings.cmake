@@ -1,0 +1,12 @@
+# Strict warnings for the project's own sources only: JUCE's module sources compile in the same
+# targets and are not ours to fix.
+set(CORVEL_WARNING_FLAGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wunused -Wimplicit-fallthrough)
+
+function(corvel_project_warnings sources)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        set_source_files_properties(${sources} DIRECTORY ${CMAKE_SOURCE_DIR}
+            PROPERTIES COMPILE_OPTIONS "${CORVEL_WARNING_FLAGS}")
+    endif()
+endfunction()

@@ -1,0 +1,109 @@
+#include "tarrow/params/TextFormats.h"
+
+#include <cmath>
+
+namespace tarrow::params
+{
+namespace
+{
+    juce::String decibelNumber (float value, bool withPlus)
+    {
+        if (std::abs (value) < 0.05f)
+            value = 0.0f;
+
+        auto text = std::abs (value) >= 100.0f ? juce::String (value) : juce::String (value, 1);
+
+        if (withPlus && value > 0.0f)
+            text = "+" + text;
+
+        return text + " dB";
+    }
+
+    juce::String integerText (float value)
+    {
+        return juce::String (juce::roundToInt (value));
+    }
+} // namespace
+
+juce::String formatSignedDecibels (float value) { return decibelNumber (value, true); }
+
+juce::String formatDecibelAmount (float value) { return decibelNumber (value, false); }
+
+juce::String formatPercent (float value) { return integerText (value) + "%"; }
+
+juce::String formatTime (float ms)
+{
+    if (ms >= 1000.0f)
+        return juce::String (ms / 1000.0f, 2) + " s";
+    if (ms >= 100.0f)
+        return integerText (ms) + " ms";
+    if (ms >= 10.0f)
+        return juce::String (ms, 1) + " ms";
+    return juce::String (ms, 2) + " ms";
+}
+
+juce::String formatRatio (float ratio)
+{
+    if (ratio >= 99.5f)
+        return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e : 1"));
+
+    if (std::abs (ratio - std::round (ratio)) <= 0.05f || ratio >= 10.0f)
+        return integerText (ratio) + " : 1";
+
+    return juce::String (ratio, 1) + " : 1";
+}
+
+juce::String formatFrequency (float hz)
+{
+    if (hz >= 10000.0f)
+        return juce::String (hz / 1000.0f, 1) + " kHz";
+    if (hz >= 1000.0f)
+        return juce::String (hz / 1000.0f, 2) + " kHz";
+    if (hz >= 100.0f)
+        return integerText (hz) + " Hz";
+    if (hz >= 10.0f)
+        return juce::String (hz, 1) + " Hz";
+    return juce::String (hz, 2) + " Hz";
+}
+
+float parseNumber (const juce::String& text)
+{
+    return text.retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.').getFloatValue();
+}
+
+float parseDecibels (const juce::String& text) { return parseNumber (text.trim()); }
+
+float parsePercent (const juce::String& text) { return parseDecibels (text); }
+
+float parseTime (const juce::String& text)
+{
+    const auto lower = text.toLowerCase().trim();
+    auto value = parseNumber (lower);
+
+    if (lower.endsWith ("s") && ! lower.endsWith ("ms"))
+        value *= 1000.0f;
+
+    return value;
+}
+
+float parseFrequency (const juce::String& text)
+{
+    const auto lower = text.toLowerCase().trim();
+    auto value = parseNumber (lower);
+
+    if (lower.containsChar ('k'))
+        value *= 1000.0f;
+
+    return value;
+}
+
+float parseRatio (const juce::String& text)
+{
+    const auto lower = text.trim().toLowerCase();
+
+    if (lower.contains ("inf") || lower.contains (juce::CharPointer_UTF8 ("\xe2\x88\x9e")))
+        return 1000000.0f;
+
+    return parseDecibels (lower.upToFirstOccurrenceOf (":", false, false));
+}
+} // namespace tarrow::params

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarrow::params
+{
+/** Value-to-text and text-to-value conversions for the framework's kinds of parameter.
+
+    Formatters print a real value with its unit; parsers take what a host or a text box hands in
+    and return a real value (not yet clamped to any range). Unparseable text gives 0.
+
+    Thread safety: pure functions; callable from any thread (they allocate, so not from the
+    audio thread).
+*/
+juce::String formatSignedDecibels (float value);
+juce::String formatDecibelAmount (float value);
+juce::String formatPercent (float value);
+juce::String formatTime (float milliseconds);
+juce::String formatRatio (float ratio);
+juce::String formatFrequency (float hertz);
+
+/** Keeps only digits, '.', ',', '-', '+', 'e', 'E', reads ',' as '.', and returns the leading
+    number (0 if none). Every numeric parser ends with this step. */
+float parseNumber (const juce::String& text);
+
+float parseDecibels (const juce::String& text);
+float parsePercent (const juce::String& text);
+float parseTime (const juce::String& text);
+float parseFrequency (const juce::String& text);
+float parseRatio (const juce::String& text);
+} // namespace tarrow::params

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace host
+{
+/** A VST3 bundle loaded by path the way a DAW loads it, with lookup of parameters by name. */
+class HostedPlugin
+{
+public:
+    /** Loads the first plug-in class of the bundle; on failure `error` says why. */
+    static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, double sampleRate, int blockSize,
+                                               juce::String& error);
+
+    juce::AudioPluginInstance& instance() { return *plugin; }
+    const juce::PluginDescription& description() const { return desc; }
+
+    juce::AudioProcessorParameter* findParameter (const juce::String& name) const;
+
+    /** Sets a parameter from its value text, as a host's text entry would. */
+    bool setParameterText (const juce::String& name, const juce::String& text, juce::String& error);
+
+    /** Tries a main-bus and sidechain layout on the plug-in without keeping it. */
+    bool supportsLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain) const;
+
+    /** Applies the layout; the sidechain set may be disabled. */
+    bool setLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain);
+
+private:
+    HostedPlugin() = default;
+
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription desc;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace host

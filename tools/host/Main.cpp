@@ -1,0 +1,357 @@
+// corvel-host: a headless VST3 host for scripts and integration tests.
+
+#include "AudioFiles.h"
+#include "DemoSignal.h"
+#include "HostedPlugin.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+constexpr int defaultBlockSize = 512;
+
+int fail (const juce::String& message)
+{
+    std::cerr << "corvel-host: " << message << std::endl;
+    return 1;
+}
+
+void usage()
+{
+    std::cout << "usage:\n"
+                 "  corvel-host info BUNDLE\n"
+                 "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
+                 "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
+                 "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
+                 "  corvel-host levels FILE.wav\n";
+}
+
+juce::String yesNo (bool b) { return b ? "yes" : "no"; }
+
+juce::String layoutName (const juce::AudioChannelSet& set)
+{
+    if (set.isDisabled())
+        return "none";
+    if (set == juce::AudioChannelSet::mono())
+        return "mono";
+    if (set == juce::AudioChannelSet::stereo())
+        return "stereo";
+    if (set == juce::AudioChannelSet::create5point1())
+        return "5.1";
+    if (set == juce::AudioChannelSet::quadraphonic())
+        return "quad";
+    return set.getDescription();
+}
+
+juce::String levelsText (const host::Levels& levels)
+{
+    return "peak " + juce::String (levels.peakDb, 2) + " dBFS, rms " + juce::String (levels.rmsDb, 2) + " dBFS";
+}
+
+//==============================================================================
+int runInfo (const juce::StringArray& args)
+{
+    if (args.size() != 1)
+        return usage(), 2;
+
+    juce::String error;
+    auto hosted = host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]),
+                                            48000.0, defaultBlockSize, error);
+    if (hosted == nullptr)
+        return fail (error);
+
+    const auto& desc = hosted->description();
+    auto& plugin = hosted->instance();
+
+    std::cout << "name: " << desc.name << "\n"
+              << "vendor: " << desc.manufacturerName << "\n"
+              << "version: " << desc.version << "\n"
+              << "category: " << desc.category << "\n"
+              << "format: " << desc.pluginFormatName << "\n"
+              << "inputs: " << plugin.getBusCount (true) << ", outputs: " << plugin.getBusCount (false) << "\n";
+
+    const juce::AudioChannelSet mains[] = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(),
+                                            juce::AudioChannelSet::create5point1() };
+    const juce::AudioChannelSet sidechains[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(),
+                                                 juce::AudioChannelSet::stereo(), juce::AudioChannelSet::quadraphonic() };
+
+    for (const auto& main : mains)
+        for (const auto& sidechain : sidechains)
+            std::cout << "layout: main " << layoutName (main) << ", sidechain " << layoutName (sidechain) << ": "
+                      << yesNo (hosted->supportsLayout (main, sidechain)) << "\n";
+
+    std::cout << "latency: " << plugin.getLatencySamples() << "\n"
+              << "tail: " << plugin.getTailLengthSeconds() << "\n";
+
+    const auto& params = plugin.getParameters();
+    std::cout << "parameters: " << params.size() << "\n";
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* param = params[i];
+        std::cout << "parameter " << (i + 1) << ": " << param->getName (1024)
+                  << " | default " << param->getText (param->getDefaultValue(), 1024)
+                  << " | automatable " << yesNo (param->isAutomatable())
+                  << " | bypass " << yesNo (param == plugin.getBypassParameter()) << "\n";
+    }
+
+    return 0;
+}
+
+//==============================================================================
+struct ParameterEvent
+{
+    int sample = 0;
+    juce::String name, text;
+};
+
+bool splitAssignment (const juce::String& assignment, juce::String& name, juce::String& text)
+{
+    if (! assignment.containsChar ('='))
+        return false;
+
+    name = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+    return name.isNotEmpty();
+}
+
+int runRender (const juce::StringArray& args)
+{
+    if (args.size() < 3)
+        return usage(), 2;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto bundle = cwd.getChildFile (args[0]);
+    const auto inFile = cwd.getChildFile (args[1]);
+    const auto outFile = cwd.getChildFile (args[2]);
+
+    juce::StringArray sets;
+    juce::Array<std::pair<double, juce::String>> timedSets;
+    juce::File sidechainFile;
+    int blockSize = defaultBlockSize;
+    bool compensate = false;
+
+    for (int i = 3; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+
+        if (a == "--set" && i + 1 < args.size())
+            sets.add (args[++i]);
+        else if (a == "--at" && i + 2 < args.size())
+        {
+            const auto seconds = args[i + 1].getDoubleValue();
+            timedSets.add ({ seconds, args[i + 2] });
+            i += 2;
+        }
+        else if (a == "--sidechain" && i + 1 < args.size())
+            sidechainFile = cwd.getChildFile (args[++i]);
+        else if (a == "--block" && i + 1 < args.size())
+            blockSize = args[++i].getIntValue();
+        else if (a == "--compensate")
+            compensate = true;
+        else
+            return fail ("unknown or incomplete option " + a);
+    }
+
+    if (blockSize < 1 || blockSize > 65536)
+        return fail ("block size must be 1 to 65536");
+
+    juce::String error;
+    host::AudioFile input;
+
+    if (! host::readAudioFile (inFile, input, error))
+        return fail (error);
+
+    const auto channels = input.audio.getNumChannels();
+
+    if (channels > 2)
+        return fail ("only mono and stereo files can be rendered");
+
+    host::AudioFile sidechain;
+
+    if (sidechainFile != juce::File())
+    {
+        if (! host::readAudioFile (sidechainFile, sidechain, error))
+            return fail (error);
+        if (sidechain.audio.getNumChannels() > 2)
+            return fail ("the sidechain must be mono or stereo");
+        if (! juce::approximatelyEqual (sidechain.sampleRate, input.sampleRate))
+            return fail ("the sidechain's sample rate differs from the input's");
+    }
+
+    auto hosted = host::HostedPlugin::load (bundle, input.sampleRate, blockSize, error);
+
+    if (hosted == nullptr)
+        return fail (error);
+
+    auto& plugin = hosted->instance();
+    const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (channels);
+    const auto sidechainSet = sidechain.audio.getNumChannels() > 0
+                                  ? juce::AudioChannelSet::canonicalChannelSet (sidechain.audio.getNumChannels())
+                                  : juce::AudioChannelSet::disabled();
+
+    if (! hosted->setLayout (mainSet, sidechainSet))
+        return fail ("the plug-in refuses main " + layoutName (mainSet) + " with sidechain " + layoutName (sidechainSet));
+
+    for (const auto& assignment : sets)
+    {
+        juce::String name, text;
+        if (! splitAssignment (assignment, name, text))
+            return fail ("--set wants NAME=TEXT, got " + assignment);
+        if (! hosted->setParameterText (name, text, error))
+            return fail (error);
+    }
+
+    std::vector<ParameterEvent> events;
+
+    for (const auto& [seconds, assignment] : timedSets)
+    {
+        ParameterEvent e;
+        if (! splitAssignment (assignment, e.name, e.text) || hosted->findParameter (e.name) == nullptr)
+            return fail ("--at wants SECONDS NAME=TEXT with a known name, got " + assignment);
+        e.sample = juce::jmax (0, juce::roundToInt (seconds * input.sampleRate));
+        events.push_back (e);
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+
+    plugin.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
+    plugin.prepareToPlay (input.sampleRate, blockSize);
+
+    const auto latency = plugin.getLatencySamples();
+    std::cout << "latency: " << latency << " samples\n";
+
+    const auto inputLength = input.audio.getNumSamples();
+    const auto totalLength = inputLength + (compensate ? latency : 0);
+    const auto scChannels = sidechain.audio.getNumChannels();
+    const auto bufferChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+
+    juce::AudioBuffer<float> block (bufferChannels, blockSize);
+    juce::AudioBuffer<float> output (channels, totalLength);
+    juce::MidiBuffer midi;
+    size_t nextEvent = 0;
+
+    for (int pos = 0; pos < totalLength;)
+    {
+        while (nextEvent < events.size() && events[nextEvent].sample <= pos)
+        {
+            hosted->setParameterText (events[nextEvent].name, events[nextEvent].text, error);
+            ++nextEvent;
+        }
+
+        auto n = juce::jmin (blockSize, totalLength - pos);
+        if (nextEvent < events.size())
+            n = juce::jmin (n, events[nextEvent].sample - pos);
+
+        block.setSize (bufferChannels, n, false, false, true);
+        block.clear();
+
+        for (int ch = 0; ch < channels; ++ch)
+            if (pos < inputLength)
+                block.copyFrom (ch, 0, input.audio, ch, pos, juce::jmin (n, inputLength - pos));
+
+        for (int ch = 0; ch < scChannels; ++ch)
+            if (pos < sidechain.audio.getNumSamples())
+                block.copyFrom (channels + ch, 0, sidechain.audio, ch, pos,
+                                juce::jmin (n, sidechain.audio.getNumSamples() - pos));
+
+        plugin.processBlock (block, midi);
+
+        for (int ch = 0; ch < channels; ++ch)
+            output.copyFrom (ch, pos, block, ch, 0, n);
+
+        pos += n;
+    }
+
+    plugin.releaseResources();
+
+    if (compensate && latency > 0)
+    {
+        juce::AudioBuffer<float> trimmed (channels, inputLength);
+        for (int ch = 0; ch < channels; ++ch)
+            trimmed.copyFrom (ch, 0, output, ch, latency, inputLength);
+        output = std::move (trimmed);
+    }
+
+    if (! host::writeFloatWav (outFile, output, input.sampleRate, error))
+        return fail (error);
+
+    std::cout << "input:  " << inFile.getFullPathName() << " (" << levelsText (host::measureLevels (input.audio)) << ")\n"
+              << "output: " << outFile.getFullPathName() << " (" << levelsText (host::measureLevels (output)) << ")\n";
+    return 0;
+}
+
+//==============================================================================
+int runDemoSignal (const juce::StringArray& args)
+{
+    if (args.isEmpty())
+        return usage(), 2;
+
+    double seconds = 8.0, rate = 48000.0;
+
+    for (int i = 1; i + 1 < args.size(); i += 2)
+    {
+        if (args[i] == "--seconds")
+            seconds = args[i + 1].getDoubleValue();
+        else if (args[i] == "--rate")
+            rate = args[i + 1].getDoubleValue();
+        else
+            return fail ("unknown option " + args[i]);
+    }
+
+    if (seconds <= 0.0 || seconds > 600.0 || rate < 8000.0 || rate > 384000.0)
+        return fail ("seconds must be in (0, 600] and the rate in [8000, 384000]");
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    juce::String error;
+
+    if (! host::writeFloatWav (file, host::makeDemoSignal (rate, seconds), rate, error))
+        return fail (error);
+
+    std::cout << "wrote " << file.getFullPathName() << "\n";
+    return 0;
+}
+
+int runLevels (const juce::StringArray& args)
+{
+    if (args.size() != 1)
+        return usage(), 2;
+
+    host::AudioFile file;
+    juce::String error;
+
+    if (! host::readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), file, error))
+        return fail (error);
+
+    std::cout << levelsText (host::measureLevels (file.audio)) << "\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.isEmpty())
+        return usage(), 2;
+
+    const auto command = args[0];
+    args.remove (0);
+
+    if (command == "info")
+        return runInfo (args);
+    if (command == "render")
+        return runRender (args);
+    if (command == "demo-signal")
+        return runDemoSignal (args);
+    if (command == "levels")
+        return runLevels (args);
+
+    usage();
+    return 2;
+}

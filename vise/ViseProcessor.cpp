@@ -1,0 +1,100 @@
+#include "vise/ViseProcessor.h"
+
+#include "tarrow/params/ParamMakers.h"
+#include "tarrow/params/TextFormats.h"
+#include "vise/FactoryPresets.h"
+
+namespace vise
+{
+namespace
+{
+    template <typename Param>
+    Param* handle (juce::AudioProcessorValueTreeState& apvts, const char* id)
+    {
+        auto* param = dynamic_cast<Param*> (apvts.getParameter (id));
+        jassert (param != nullptr);
+        return param;
+    }
+} // namespace
+
+ViseProcessor::ViseProcessor()
+    : TarrowProcessor (createLayout(), "Vise", createFactoryPresets(), Options { true, false })
+{
+    threshold = handle<juce::AudioParameterFloat> (apvts, "threshold");
+    ratio = handle<juce::AudioParameterFloat> (apvts, "ratio");
+    knee = handle<juce::AudioParameterFloat> (apvts, "knee");
+    attack = handle<juce::AudioParameterFloat> (apvts, "attack");
+    release = handle<juce::AudioParameterFloat> (apvts, "release");
+    autoRelease = handle<juce::AudioParameterBool> (apvts, "autoRelease");
+    lookahead = handle<juce::AudioParameterFloat> (apvts, "lookahead");
+    range = handle<juce::AudioParameterFloat> (apvts, "range");
+    scHighPass = handle<juce::AudioParameterFloat> (apvts, "scHighPass");
+    link = handle<juce::AudioParameterFloat> (apvts, "link");
+    style = handle<juce::AudioParameterChoice> (apvts, "style");
+    makeup = handle<juce::AudioParameterFloat> (apvts, "makeup");
+    autoMakeup = handle<juce::AudioParameterBool> (apvts, "autoMakeup");
+    mix = handle<juce::AudioParameterFloat> (apvts, "mix");
+    externalSc = handle<juce::AudioParameterBool> (apvts, "externalSc");
+    color = handle<juce::AudioParameterFloat> (apvts, "color");
+}
+
+ViseProcessor::~ViseProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout ViseProcessor::createLayout()
+{
+    namespace p = tarrow::params;
+    using juce::ParameterID;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (p::decibels ("threshold", "Threshold", -60.0f, 0.0f, -18.0f),
+                p::ratio ("ratio", "Ratio", 1.0f, 100.0f, 4.0f),
+                p::decibelAmount ("knee", "Knee", 0.0f, 24.0f, 6.0f),
+                p::timeMs ("attack", "Attack", 0.01f, 250.0f, 10.0f),
+                p::timeMs ("release", "Release", 5.0f, 2500.0f, 120.0f),
+                std::make_unique<juce::AudioParameterBool> (
+                    ParameterID { "autoRelease", p::parameterVersion }, "Auto Release", false,
+                    juce::AudioParameterBoolAttributes().withAutomatable (false)),
+                std::make_unique<juce::AudioParameterFloat> (
+                    ParameterID { "lookahead", p::parameterVersion }, "Lookahead",
+                    juce::NormalisableRange<float> (0.0f, 20.0f, 0.0f, 0.5f), 0.0f,
+                    juce::AudioParameterFloatAttributes()
+                        .withStringFromValueFunction ([] (float v, int) { return p::formatTime (v); })
+                        .withValueFromStringFunction ([] (const juce::String& t) { return p::parseTime (t); })
+                        .withAutomatable (false)),
+                p::decibelAmount ("range", "Range", 0.0f, 60.0f, 60.0f),
+                p::frequency ("scHighPass", "SC Low Cut", 20.0f, 500.0f, 20.0f),
+                p::percent ("link", "Stereo Link", 0.0f, 100.0f, 100.0f),
+                std::make_unique<juce::AudioParameterChoice> (
+                    ParameterID { "style", p::parameterVersion }, "Style",
+                    juce::StringArray { "Clean", "Punch", "Glue", "Opto", "Vintage" }, 0),
+                p::decibels ("makeup", "Makeup", -12.0f, 24.0f, 0.0f),
+                std::make_unique<juce::AudioParameterBool> (
+                    ParameterID { "autoMakeup", p::parameterVersion }, "Auto Makeup", true),
+                p::percent ("mix", "Mix", 0.0f, 100.0f, 100.0f),
+                std::make_unique<juce::AudioParameterBool> (
+                    ParameterID { "externalSc", p::parameterVersion }, "External Sidechain", false),
+                p::percent ("color", "Color", 0.0f, 100.0f, 0.0f));
+
+    return layout;
+}
+
+juce::AudioProcessorEditor* ViseProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void ViseProcessor::prepareDsp (double, int)
+{
+    setDspLatency (0);
+}
+
+void ViseProcessor::processDsp (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*)
+{
+    // The compressor engine is not built yet: audio passes through unchanged.
+}
+} // namespace vise
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new vise::ViseProcessor();
+}
