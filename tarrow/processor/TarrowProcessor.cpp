@@ -8,9 +8,10 @@ TarrowProcessor::TarrowProcessor (juce::AudioProcessorValueTreeState::ParameterL
                                   Options options)
     : juce::AudioProcessor (makeBuses (options)),
       apvts (*this, &undoManager, "TARROW_STATE", withBypass (std::move (productLayout))),
+      presetManager (apvts, productShortName, std::move (factoryPresets)),
+      abCompare (apvts),
       monoToStereo (options.monoToStereo),
-      productName (productShortName),
-      factoryPresetList (std::move (factoryPresets))
+      productName (productShortName)
 {
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
     jassert (bypassParam != nullptr);
@@ -50,13 +51,44 @@ const juce::String TarrowProcessor::getName() const
 void TarrowProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     preparing = true;
+    const auto channels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    const auto maxBlock = juce::jmax (0, maximumBlockSize);
+
+    dryBuffer.setSize (channels, maxBlock, false, false, true);
+    productDry.setSize (channels, maxBlock, false, false, true);
+    if (monoToStereo)
+        sidechainCopy.setSize (2, maxBlock, false, false, true);
+
+    dryDelay.setSize (juce::jmax (1, channels), dryDelayLength);
+
+    tenMs = juce::jmax (1, juce::roundToInt (0.01 * newSampleRate));
+    wetGain.reset (static_cast<int> (std::floor (0.03 * newSampleRate)));
+    wetGain.setCurrentAndTargetValue (isBypassOn() ? 0.0f : 1.0f);
+    deltaGain.reset (static_cast<int> (std::floor (0.02 * newSampleRate)));
+    deltaGain.setCurrentAndTargetValue (deltaOn ? 1.0f : 0.0f);
+
+    match.prepare (newSampleRate);
+
     sampleRate = newSampleRate;
+    declickPending = false;
+    lastOut[0] = lastOut[1] = 0.0f;
+    lastBlockTime = 0;
+    declickLength = declickPos = juce::jmax (1, static_cast<int> (std::lround (0.007 * newSampleRate)));
+    expectedPosition = -1;
+
     prepareDsp (newSampleRate, maximumBlockSize);
+
     preparing = false;
     prepared = true;
     resetDsp();
+
     snapDsp = true;
     resetRequested = false;
+    muteRemaining = 0;
+    latencyWatch = false;
+    fadeRemaining = 0;
+    snapWetGain = true;
+    dryDelay.setDelayNow (clampedDryDelay (latencySamples));
 }
 
 void TarrowProcessor::releaseResources()
@@ -69,21 +101,67 @@ void TarrowProcessor::reset()
     resetRequested = true;
 }
 
+int TarrowProcessor::clampedDryDelay (int samples) const noexcept
+{
+    return juce::jlimit (0, juce::jmin (maxDryDelay, dryDelayLength - 1), samples);
+}
+
+void TarrowProcessor::restartState() noexcept
+{
+    dryDelay.clear();
+    dryDelay.setDelayNow (clampedDryDelay (latencySamples));
+    resetDsp();
+    snapDsp = true;
+    muteRemaining = 0;
+    latencyWatch = false;
+    fadeRemaining = 0;
+    snapWetGain = true;
+}
+
 void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
 
+    // 1. A host reset: start clean, and splice onto the last output if audio was just running.
     if (resetRequested.exchange (false))
     {
-        resetDsp();
-        snapDsp = true;
+        restartState();
+        declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < 100;
     }
 
+    // 2. Where the host's transport is.
+    juce::int64 position = -1;
+    if (auto* head = getPlayHead())
+        if (auto info = head->getPosition())
+            if (auto samples = info->getTimeInSamples())
+                position = *samples;
+
+    // 3. A pause: stale state goes; if the transport moved on as far as the clock did, the
+    //    effect fades back in, otherwise (a jump) it resumes at once.
+    if (lastBlockTime != 0)
+    {
+        const auto elapsedMs = millisecondClock() - lastBlockTime;
+
+        if (elapsedMs > 250)
+        {
+            const auto e = elapsedMs * 0.001 * sampleRate;
+            const auto continued = position >= 0 && expectedPosition >= 0
+                                   && std::abs (static_cast<double> (position - expectedPosition) - e) <= 0.1 * e + 0.15 * sampleRate;
+            restartState();
+            snapWetGain = ! continued;
+
+            if (continued && ! isBypassOn())
+                wetGain.setCurrentAndTargetValue (0.0f);
+        }
+    }
+
+    // 4. Outputs without an input.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+        buffer.clear (ch, 0, numSamples);
 
+    // 5. Views of the main bus and the sidechain.
     auto main = getBusBuffer (buffer, false, 0);
-
     juce::AudioBuffer<float> sidechainView;
     juce::AudioBuffer<float>* sidechain = nullptr;
 
@@ -96,9 +174,315 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
     }
 
-    // Minimal pass-through frame: the full dry/bypass/delta frame replaces this.
+    // 6. Mono into stereo: the sidechain's host channels overlap the main view's second one.
+    if (getBusCount (true) > 0 && getChannelCountOfBus (true, 0) == 1 && main.getNumChannels() == 2)
+    {
+        if (sidechain != nullptr)
+        {
+            const auto scChannels = sidechain->getNumChannels();
+            if (sidechainCopy.getNumChannels() < juce::jmax (2, scChannels) || sidechainCopy.getNumSamples() < numSamples)
+                sidechainCopy.setSize (juce::jmax (2, scChannels), numSamples, false, false, true);
+
+            for (int ch = 0; ch < scChannels; ++ch)
+                sidechainCopy.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
+
+            sidechainView = juce::AudioBuffer<float> (sidechainCopy.getArrayOfWritePointers(), scChannels, numSamples);
+            sidechain = &sidechainView;
+        }
+
+        main.copyFrom (1, 0, main, 0, 0, numSamples);
+    }
+
+    // 7. A block longer than announced: grow (the only allocation after prepare).
+    if (numSamples > dryBuffer.getNumSamples())
+    {
+        dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
+        productDry.setSize (productDry.getNumChannels(), numSamples, false, false, true);
+    }
+
+    // 8. Sanitise.
+    sanitise (main);
+    if (sidechain != nullptr)
+        sanitise (*sidechain);
+
+    // 9. Coming out of a restart while bypassed: the dry path jumps to the expected latency.
+    if (snapWetGain && isBypassOn())
+        if (const auto expected = expectedLatency(); expected >= 0)
+            dryDelay.setDelayNow (juce::jmin (expected, maxDryDelay, dryDelayLength - 1));
+
+    // 10. The dry path, aligned to the product's latency.
+    const auto channels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
+    {
+        float* dry[2] {};
+        const float* in[2] {};
+        const auto fast = channels <= 2;
+
+        if (fast)
+        {
+            for (int k = 0; k < channels; ++k)
+            {
+                dry[k] = dryBuffer.getWritePointer (k);
+                in[k] = main.getReadPointer (k);
+            }
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int k = 0; k < channels; ++k)
+            {
+                if (fast)
+                    dry[k][i] = dryDelay.push (k, in[k][i]);
+                else
+                    dryBuffer.setSample (k, i, dryDelay.push (k, main.getSample (k, i)));
+            }
+
+            dryDelay.advance();
+        }
+    }
+
+    // 11. Wet gain toward the bypass state.
+    const auto bypassed = isBypassOn();
+    if (snapWetGain)
+    {
+        snapWetGain = false;
+        wetGain.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);
+    }
+    else
+    {
+        wetGain.setTargetValue (bypassed ? 0.0f : 1.0f);
+    }
+
+    // 12. The effect, or the dry signal alone.
+    if (wetGain.isSmoothing() || wetGain.getTargetValue() != 0.0f)
+        processWet (main, sidechain, channels, numSamples, snapDsp);
+    else
+        processBypassed (main, channels, numSamples);
+
+    // 13. Delta: what the effect changes, as wet minus dry.
+    deltaGain.setTargetValue (deltaOn ? 1.0f : 0.0f);
+    if (deltaGain.isSmoothing() || deltaGain.getTargetValue() > 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto f = deltaGain.getNextValue();
+            for (int k = 0; k < channels; ++k)
+                main.getWritePointer (k)[i] -= f * dryBuffer.getReadPointer (k)[i];
+        }
+    }
+
+    // 14-15. Splice after a restart, and remember where this block ended.
+    const auto spliceChannels = juce::jmin (channels, 2);
+    spliceRestart (main, spliceChannels, numSamples);
+
+    if (numSamples >= 1)
+    {
+        for (int c = 0; c < spliceChannels; ++c)
+            lastOut[c] = main.getSample (c, numSamples - 1);
+
+        const auto now = millisecondClock();
+        lastBlockTime = now != 0 ? now : 1;
+    }
+
+    // 16-17.
+    expectedPosition = position >= 0 ? position + numSamples : -1;
+    outputMeter.addBlock (main);
+}
+
+void TarrowProcessor::sanitise (juce::AudioBuffer<float>& audio) noexcept
+{
+    constexpr auto limit = 1000000.0f;
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* data = audio.getWritePointer (ch);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const auto x = data[i];
+            // x - x is 0 only for finite x: NaN and the infinities become 0.
+            data[i] = (x - x == 0.0f) ? juce::jlimit (-limit, limit, x) : 0.0f;
+        }
+    }
+}
+
+void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
+                                  int numSamples, bool snappedAtStart)
+{
+    // 1. After a restart with the effect ramping in, the output stays dry for the latency.
+    const auto holdForLatency = snapDsp && wetGain.isSmoothing();
+    if (holdForLatency)
+    {
+        muteRemaining = latencySamples;
+        latencyWatch = true;
+        samplesSinceRestart = 0;
+        fadeRemaining = 0;
+    }
+
+    // 2.
+    const auto latencyBefore = latencySamples;
     processDsp (main, sidechain);
+    const auto latencyAfter = latencySamples;
+
+    // 3. The product's latency moved soon after a restart: hide the jump in its output.
+    if (latencyAfter != latencyBefore)
+    {
+        if (holdForLatency)
+        {
+            muteRemaining = latencyAfter;
+        }
+        else if (latencyWatch && latencyAfter > samplesSinceRestart)
+        {
+            const auto remaining = latencyAfter - samplesSinceRestart;
+
+            if (fadeRemaining > 0)
+            {
+                muteAfterFade = juce::jmax (muteAfterFade, remaining - fadeRemaining);
+            }
+            else if (wetGain.getCurrentValue() <= 0.0f)
+            {
+                muteRemaining = juce::jmax (muteRemaining, remaining);
+            }
+            else
+            {
+                const auto d = juce::jmax (1, tenMs / 4);
+                auto f = juce::jmin (d, 32);
+                if (remaining >= f)
+                    f = juce::jmin (d, remaining);
+
+                fadeRemaining = fadeLength = f;
+                fadeStartGain = wetGain.getCurrentValue();
+                muteAfterFade = juce::jmax (0, remaining - f);
+            }
+        }
+    }
+
+    // 4-6. A product's own dry signal, blended in over 256 samples once the mute is over.
+    if (snappedAtStart)
+    {
+        samplesSinceStart = 0;
+        dryBlendStart = muteRemaining;
+    }
     snapDsp = false;
+
+    if (provideDry (productDry, channels, numSamples))
+    {
+        for (int k = 0; k < channels; ++k)
+        {
+            auto* dry = dryBuffer.getWritePointer (k);
+            const auto* own = productDry.getReadPointer (k);
+
+            for (int m = 0; m < numSamples; ++m)
+            {
+                const auto v = m + samplesSinceStart - dryBlendStart;
+                const auto g = v <= 0 ? 0.0f : juce::jmin (static_cast<float> (v) / 256.0f, 1.0f);
+                dry[m] += (own[m] - dry[m]) * g;
+            }
+        }
+    }
+
+    samplesSinceStart = static_cast<int> (juce::jmin<juce::int64> (static_cast<juce::int64> (samplesSinceStart) + numSamples, counterLimit));
+
+    // 7.
+    match.process (dryBuffer, main, channels, numSamples, matchOn.load (std::memory_order_relaxed));
+
+    // 8. Crossfade dry and wet while the wet gain moves, a fade runs or the output is held dry.
+    if (wetGain.isSmoothing() || fadeRemaining > 0)
+    {
+        for (int m = 0; m < numSamples; ++m)
+        {
+            float w;
+
+            if (fadeRemaining >= 1)
+            {
+                const auto r = fadeRemaining;
+                w = fadeStartGain * 0.5f
+                    * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (fadeLength - r + 1) / static_cast<float> (fadeLength)));
+                --fadeRemaining;
+
+                if (r == 1)
+                {
+                    muteRemaining = muteAfterFade;
+                    wetGain.setCurrentAndTargetValue (0.0f);
+                    wetGain.setTargetValue (isBypassOn() ? 0.0f : 1.0f);
+                }
+            }
+            else if (muteRemaining >= 1)
+            {
+                w = 0.0f;
+                --muteRemaining;
+            }
+            else
+            {
+                w = wetGain.getNextValue();
+            }
+
+            for (int k = 0; k < channels; ++k)
+            {
+                auto* out = main.getWritePointer (k);
+                out[m] = (1.0f - w) * dryBuffer.getReadPointer (k)[m] + w * out[m];
+            }
+        }
+    }
+
+    // 9.
+    if (latencyWatch)
+    {
+        samplesSinceRestart = juce::jmin (samplesSinceRestart + numSamples, latencyWatchLength);
+        if (samplesSinceRestart >= latencyWatchLength && fadeRemaining == 0)
+            latencyWatch = false;
+    }
+}
+
+void TarrowProcessor::processBypassed (juce::AudioBuffer<float>& main, int channels, int numSamples)
+{
+    // Keep the dry path in time with the latency the host compensates for.
+    if (auto expected = expectedLatency(); expected >= 0)
+    {
+        expected = juce::jmin (expected, maxDryDelay);
+        const auto current = dryDelay.getPendingDelay() >= 0 ? dryDelay.getPendingDelay() : dryDelay.getDelay();
+
+        if (expected != current)
+            dryDelay.setDelay (expected, tenMs);
+    }
+
+    for (int k = 0; k < channels; ++k)
+        main.copyFrom (k, 0, dryBuffer, k, 0, numSamples);
+
+    idleMeters (main);
+
+    snapDsp = true;
+    latencyWatch = false;
+    fadeRemaining = 0;
+}
+
+void TarrowProcessor::spliceRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept
+{
+    if (declickPending && numSamples >= 1)
+    {
+        for (int c = 0; c < channels; ++c)
+            declickOffset[c] = lastOut[c] - main.getSample (c, 0);
+
+        declickPos = 0;
+        declickPending = false;
+    }
+
+    if (declickPos >= declickLength)
+        return;
+
+    const auto count = juce::jmin (numSamples, declickLength - declickPos);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* out = main.getWritePointer (c);
+
+        for (int m = 0; m < count; ++m)
+        {
+            const auto d = static_cast<float> (declickPos + m);
+            out[m] += 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * d / static_cast<float> (declickLength))) * declickOffset[c];
+        }
+    }
+
+    declickPos += count;
 }
 
 double TarrowProcessor::getTailLengthSeconds() const
@@ -113,17 +497,6 @@ juce::AudioProcessorParameter* TarrowProcessor::getBypassParameter() const
 }
 
 //==============================================================================
-void TarrowProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void TarrowProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 //==============================================================================
 bool TarrowProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -151,10 +524,22 @@ bool TarrowProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void TarrowProcessor::setDspLatency (int samples)
 {
-    if (samples == latencySamples && samples == getLatencySamples())
-        return;
+    if (samples != latencySamples)
+    {
+        latencySamples = samples;
+        const auto c = juce::jlimit (0, maxDryDelay, samples);
 
-    latencySamples = samples;
+        // Crossfade the dry path while it can be heard (or soon will be); otherwise jump.
+        const auto dryAudible = wetGain.isSmoothing() || wetGain.getTargetValue() < 1.0f || muteRemaining > 0
+                                || fadeRemaining > 0 || deltaGain.isSmoothing() || deltaGain.getTargetValue() > 0.0f
+                                || deltaOn.load (std::memory_order_relaxed)
+                                || (latencyWatch && samplesSinceRestart < samples);
+
+        if (! preparing && dryAudible)
+            dryDelay.setDelay (c, tenMs);
+        else
+            dryDelay.setDelayNow (juce::jmin (c, dryDelayLength - 1));
+    }
 
     if (samples == getLatencySamples())
         return;
@@ -170,13 +555,45 @@ void TarrowProcessor::setDspLatency (int samples)
     setLatencySamples (samples);
 }
 
+bool TarrowProcessor::toggleEqualLoudnessBypass()
+{
+    if (! equalLoudnessBypass)
+    {
+        savedMatch = matchOn;
+        equalLoudnessBypass = true;
+        matchOn = true;
+        setBypassWithGesture (true);
+    }
+    else
+    {
+        equalLoudnessBypass = false;
+        matchOn = savedMatch;
+        setBypassWithGesture (false);
+    }
+
+    return equalLoudnessBypass;
+}
+
+void TarrowProcessor::setMatchOn (bool on)
+{
+    matchOn.exchange (on);
+    equalLoudnessBypass = false;
+}
+
+void TarrowProcessor::setBypassWithGesture (bool on)
+{
+    bypassParam->beginChangeGesture();
+    bypassParam->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    bypassParam->endChangeGesture();
+}
+
 bool TarrowProcessor::provideDry (juce::AudioBuffer<float>&, int, int) { return false; }
 
 void TarrowProcessor::idleMeters (juce::AudioBuffer<float>&) {}
 
 void TarrowProcessor::migrateState (juce::ValueTree&, int) {}
 
-void TarrowProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void TarrowProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
@@ -188,5 +605,7 @@ void TarrowProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int
         if (expected >= 0 && expected != getLatencySamples())
             setLatencySamples (expected);
     }
+
+    recordParameterChange (index, value);
 }
 } // namespace tarrow

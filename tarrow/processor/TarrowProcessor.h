@@ -1,6 +1,11 @@
 #pragma once
 
+#include "tarrow/presets/ABCompare.h"
 #include "tarrow/presets/FactoryPreset.h"
+#include "tarrow/presets/PresetManager.h"
+#include "tarrow/processor/CrossfadeDelay.h"
+#include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/processor/LoudnessMatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,13 +14,17 @@
 namespace tarrow
 {
 /** The framework's processor base: identity answers, buses, the parameter tree with the
-    framework's `bypass` appended, undo history, and the frame around the product's DSP.
+    framework's `bypass` appended, undo history, and the processing frame around the product's
+    DSP: a latency-aligned dry path, a click-free bypass, Delta, loudness Match, restart splicing
+    and the output meter feed.
 
     Products fill in the hooks (`prepareDsp`, `processDsp`, ...) and `createEditor`, report their
     latency with `setDspLatency` and read `snapDsp` inside `processDsp`.
 
-    Thread safety: construction, destruction and the program calls run on the message thread;
-    the audio callbacks on the host's audio thread; `reset` from any thread (it only sets a flag).
+    Thread safety: construction, destruction, the program calls and `toggleEqualLoudnessBypass` run
+    on the message thread; the audio callbacks on the host's audio thread; `reset` from any thread
+    (it only sets a flag). `deltaOn`, `matchOn`, `getMatchGainDb` and `outputMeter` are safe to use
+    from the editor while audio runs.
 */
 class TarrowProcessor : public juce::AudioProcessor,
                         private juce::AudioProcessorListener
@@ -61,12 +70,42 @@ public:
     /** The product reports its actual latency in samples (from `prepareDsp` or `processDsp`). */
     void setDspLatency (int samples);
 
+    /** The Bypass chip's Alt-click: bypass with Match on, and back. Returns whether it is now on. */
+    bool toggleEqualLoudnessBypass();
+
+    /** Turns Match on or off from the editor; ends the Alt-click bypass mode. */
+    void setMatchOn (bool on);
+
+    bool isEqualLoudnessBypassOn() const noexcept { return equalLoudnessBypass; }
+    float getMatchGainDb() const noexcept { return match.getMatchGainDb(); }
+    int getDspLatency() const noexcept { return latencySamples; }
+
     const juce::String& getProductShortName() const noexcept { return productName; }
-    const FactoryPresetList& getFactoryPresets() const noexcept { return factoryPresetList; }
+    const FactoryPresetList& getFactoryPresets() const noexcept { return presetManager.getFactoryPresets(); }
+
+    //==============================================================================
+    // Saved state (TarrowProcessorState.cpp).
+    /** A "SNAPSHOT" tree of the current values (no `bypass`; `autoRelease` derived from `release`). */
+    juce::ValueTree captureSnapshot();
+    /** Sets the parameters a snapshot names, each inside a change gesture; never `bypass`. */
+    void applySnapshot (const juce::ValueTree& snapshot);
+    /** Every parameter except `bypass` back to its default, each inside a change gesture. */
+    void resetParametersToDefaults();
+    float getUiScale() const;
+    void setUiScale (float scale);
+    /** Until the matching end, recorded changes join one undo step of that name (see UndoGroup). */
+    void beginUndoGroup (const juce::String& name);
+    void endUndoGroup();
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioParameterBool* bypassParam = nullptr;
+    PresetManager presetManager;
+    ABCompare abCompare;
+
+    std::atomic<bool> deltaOn { false };
+    std::atomic<bool> matchOn { false };
+    basalt::LevelMeterSource outputMeter;
 
 protected:
     //==============================================================================
@@ -74,11 +113,16 @@ protected:
     /** Runs the effect in place on `main`; `sidechain` is null when no sidechain bus is active. */
     virtual void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) = 0;
     virtual void resetDsp() {}
+    /** A product may hand the frame its own dry signal; the frame blends to it over 256 samples. */
     virtual bool provideDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples);
+    /** Called instead of `processDsp` while fully bypassed. */
     virtual void idleMeters (juce::AudioBuffer<float>& main);
     virtual void migrateState (juce::ValueTree& state, int fromVersion);
     /** The latency the current settings will give, or -1 when there is no estimate. */
     virtual int expectedLatency() { return -1; }
+
+    /** A monotonic millisecond clock with 32-bit wrap-around; tests replace it to simulate pauses. */
+    virtual juce::uint32 millisecondClock() const { return juce::Time::getMillisecondCounter(); }
 
     /** Set for the `processDsp` call that follows a prepare, reset, pause or bypassed stretch. */
     bool snapDsp = true;
@@ -90,14 +134,55 @@ private:
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
+    void recordParameterChange (int index, float value);
+
+    bool isBypassOn() const noexcept { return bypassParam->get(); }
+    int clampedDryDelay (int samples) const noexcept;
+    void restartState() noexcept;
+    void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
+                     int numSamples, bool snappedAtStart);
+    void processBypassed (juce::AudioBuffer<float>& main, int channels, int numSamples);
+    void spliceRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept;
+    static void sanitise (juce::AudioBuffer<float>& audio) noexcept;
+    void setBypassWithGesture (bool on);
 
     const bool monoToStereo;
     const juce::String productName;
-    FactoryPresetList factoryPresetList;
+    juce::Array<int> gestureParams;
+    int undoGroupDepth = 0;
 
-    double sampleRate = 44100.0;
+    //==============================================================================
+    // The processing frame's storage; sized in prepareToPlay.
+    static constexpr int dryDelayLength = 131072;
+    static constexpr int maxDryDelay = 65536;
+    static constexpr int latencyWatchLength = 65536;
+    static constexpr int counterLimit = 1 << 30;
+
+    juce::AudioBuffer<float> dryBuffer, productDry, sidechainCopy;
+    CrossfadeDelay dryDelay;
+    int tenMs = 441;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGain { 1.0f }, deltaGain { 0.0f };
+    LoudnessMatch match;
+    bool equalLoudnessBypass = false, savedMatch = false;
     int latencySamples = 0;
-    std::atomic<bool> prepared { false }, preparing { false }, resetRequested { false };
+    std::atomic<bool> resetRequested { false };
+    bool snapWetGain = true;
+    int muteRemaining = 0;
+    bool latencyWatch = false;
+    int samplesSinceRestart = 0;
+    int fadeRemaining = 0, fadeLength = 0;
+    float fadeStartGain = 0.0f;
+    int muteAfterFade = 0;
+    int samplesSinceStart = 0, dryBlendStart = 0;
+    double sampleRate = 44100.0;
+    int declickLength = 309, declickPos = 309;
+    bool declickPending = false;
+    float lastOut[2] {}, declickOffset[2] {};
+    juce::uint32 lastBlockTime = 0;
+    juce::int64 expectedPosition = -1;
+    std::atomic<bool> prepared { false }, preparing { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowProcessor)
 };

@@ -1,38 +1,11 @@
-#include "tarrow/processor/TarrowProcessor.h"
+#include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using juce::AudioChannelSet;
-
-// A minimal product: one float parameter, latency settable by the test.
-class TestProduct : public tarrow::TarrowProcessor
-{
-public:
-    explicit TestProduct (Options options)
-        : TarrowProcessor (makeLayout(), "Test", {}, options)
-    {
-    }
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-    int latencyToReport = 0;
-    int processCalls = 0;
-
-protected:
-    void prepareDsp (double, int) override { setDspLatency (latencyToReport); }
-    void processDsp (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) override { ++processCalls; }
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
-        return layout;
-    }
-};
+using testing_support::TestProduct;
 
 juce::AudioProcessor::BusesLayout makeLayout (const AudioChannelSet& in, const AudioChannelSet& out,
                                               const AudioChannelSet* sidechain)
@@ -130,12 +103,10 @@ TEST (TarrowProcessor, ProgramsAndIdentity)
 
 TEST (TarrowProcessor, TailIsTheLatencyInSeconds)
 {
-    TestProduct product ({ true, false });
-    product.latencyToReport = 441;
+    TestProduct product ({ true, false }, 441);
     EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 0.0);
 
-    product.setRateAndBufferSizeDetails (44100.0, 512);
-    product.prepareToPlay (44100.0, 512);
+    product.prepare (44100.0, 512);
     EXPECT_EQ (product.getLatencySamples(), 441);
     EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 0.01);
 }

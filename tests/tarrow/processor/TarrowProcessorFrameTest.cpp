@@ -1,0 +1,302 @@
+#include "support/AllocationCounter.h"
+#include "support/TestProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testing_support::fill;
+using testing_support::TestProduct;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 480; // 10 ms
+
+// Runs `blocks` blocks of a signal through the product, 10 ms of clock per block, and returns
+// channel 0 of the output. The signal is a function of the absolute sample index.
+struct Runner
+{
+    TestProduct& product;
+    juce::int64 sample = 0;
+
+    std::vector<float> run (int numBlocks, const std::function<float (juce::int64)>& signal, int blockSize = block)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            fill (buffer, sample, signal);
+            product.process (buffer);
+            for (int i = 0; i < blockSize; ++i)
+                out.push_back (buffer.getSample (0, i));
+
+            sample += blockSize;
+            product.now += static_cast<juce::uint32> (blockSize * 1000 / static_cast<int> (rate));
+            if (product.position >= 0)
+                product.position += blockSize;
+        }
+
+        return out;
+    }
+};
+
+float ramp (juce::int64 n) { return static_cast<float> (n % 10007) * 1e-4f; }
+float dc (juce::int64) { return 1.0f; }
+
+TEST (ProcessingFrame, BypassedFromTheStartGivesTheInputDelayedByTheLatency)
+{
+    TestProduct product ({ true, false }, 100, 0.5f);
+    product.setBypass (true);
+    product.prepare (rate, block);
+    Runner runner { product };
+
+    const auto out = runner.run (20, ramp);
+    EXPECT_EQ (product.processCalls, 0);
+
+    for (size_t n = 0; n < out.size(); ++n)
+        ASSERT_EQ (out[n], n >= 100 ? ramp (static_cast<juce::int64> (n) - 100) : 0.0f) << n;
+}
+
+TEST (ProcessingFrame, BypassOffStaysDryForTheLatencyThenCrossfadesOver30ms)
+{
+    constexpr int latency = 240;
+    TestProduct product ({ true, false }, latency, 0.5f);
+    product.setBypass (true);
+    product.prepare (rate, block);
+    Runner runner { product };
+    runner.run (10, dc);
+
+    product.setBypass (false);
+    const auto out = runner.run (10, dc);
+
+    // Dry (1.0) for the latency, then w rises by 1/1440 per sample: out = 1 - 0.5 w.
+    for (int m = 0; m < static_cast<int> (out.size()); ++m)
+    {
+        const auto w = m < latency ? 0.0f : juce::jmin (1.0f, static_cast<float> (m - latency + 1) / 1440.0f);
+        ASSERT_NEAR (out[static_cast<size_t> (m)], 1.0f - 0.5f * w, 1e-5f) << m;
+    }
+
+    // And back: bypass on ramps to dry over 30 ms, then the product stops being called.
+    product.setBypass (true);
+    const auto calls = product.processCalls;
+    const auto back = runner.run (5, dc);
+    for (int m = 0; m < 1440; ++m)
+        ASSERT_NEAR (back[static_cast<size_t> (m)], 0.5f + 0.5f * static_cast<float> (m + 1) / 1440.0f, 1e-5f) << m;
+    runner.run (3, dc);
+    EXPECT_EQ (product.processCalls, calls + 3);
+}
+
+TEST (ProcessingFrame, LatencyChangeWhileBypassedMovesTheDryPathWithA10msCrossfade)
+{
+    TestProduct product ({ true, false }, 100, 0.5f);
+    product.setBypass (true);
+    product.prepare (rate, block);
+    Runner runner { product };
+    runner.run (5, ramp);
+
+    product.setLatency (300);
+    const auto start = runner.sample;
+    const auto out = runner.run (3, ramp);
+
+    // The bypassed path notices the new latency after this block's dry pass: the fade runs
+    // through the next block.
+    for (int m = 0; m < static_cast<int> (out.size()); ++m)
+    {
+        const auto n = start + m;
+        const auto oldRead = ramp (n - 100), newRead = ramp (n - 300);
+        const auto f = m - block;
+        const auto u = f < 0 ? 0.0f : (f < 480 ? 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * static_cast<float> (f) / 480.0f) : 1.0f);
+        ASSERT_NEAR (out[static_cast<size_t> (m)], oldRead + u * (newRead - oldRead), 1e-4f) << m;
+    }
+}
+
+TEST (ProcessingFrame, DeltaOfAPassThroughProductIsSilence)
+{
+    for (const auto bypassed : { false, true })
+    {
+        TestProduct product ({ true, false }, 64, 1.0f);
+        product.setBypass (bypassed);
+        product.prepare (rate, block);
+        product.deltaOn = true;
+        Runner runner { product };
+        runner.run (5, [] (juce::int64 n) { return std::sin (0.05f * static_cast<float> (n)); });
+
+        const auto out = runner.run (5, [] (juce::int64 n) { return std::sin (0.05f * static_cast<float> (n)); });
+        for (auto v : out)
+            ASSERT_NEAR (v, 0.0f, 1e-7f) << (bypassed ? "bypassed" : "effect on");
+    }
+}
+
+TEST (ProcessingFrame, ResetMidStreamSplicesOntoTheLastOutputOver7ms)
+{
+    TestProduct product ({ true, false }, 0, 0.5f);
+    product.prepare (rate, block);
+    Runner runner { product };
+    const auto signal = [] (juce::int64 n) { return std::sin (0.01f * static_cast<float> (n)); };
+    const auto before = runner.run (5, signal);
+
+    product.reset();
+    const auto start = runner.sample;
+    const auto after = runner.run (2, signal);
+    EXPECT_EQ (product.snapsSeen, 2);
+
+    const auto declickLength = 336; // round (0.007 * 48000)
+    const auto offset = before.back() - 0.5f * signal (start);
+    EXPECT_NEAR (after[0], before.back(), 1e-6f);
+
+    for (int m = 0; m < static_cast<int> (after.size()); ++m)
+    {
+        const auto splice = m < declickLength
+                                ? 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (m) / declickLength)) * offset
+                                : 0.0f;
+        ASSERT_NEAR (after[static_cast<size_t> (m)], 0.5f * signal (start + m) + splice, 1e-6f) << m;
+    }
+}
+
+TEST (ProcessingFrame, PauseWithTheTransportMovingOnFadesTheEffectInAJumpResumesAtOnce)
+{
+    for (const auto jump : { false, true })
+    {
+        TestProduct product ({ true, false }, 0, 0.5f);
+        product.position = 0;
+        product.prepare (rate, block);
+        Runner runner { product };
+        runner.run (10, dc);
+
+        // One second of silence from the host; the transport moved on one second (or ten).
+        product.now += 1000;
+        product.position += jump ? 480000 : 48000;
+        const auto out = runner.run (5, dc);
+
+        if (jump)
+        {
+            EXPECT_NEAR (out[0], 0.5f, 1e-6f);
+        }
+        else
+        {
+            EXPECT_NEAR (out[0], 1.0f - 0.5f / 1440.0f, 1e-6f);
+            EXPECT_NEAR (out[719], 0.75f, 1e-5f);
+            EXPECT_NEAR (out[1500], 0.5f, 1e-6f);
+        }
+    }
+}
+
+TEST (ProcessingFrame, HostileInputAndBlockSizesGiveFiniteOutput)
+{
+    TestProduct product ({ true, false }, 10, 1.0f);
+    product.prepare (rate, 64);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    product.process (empty);
+
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1e9f, -1e9f, 0.25f };
+
+    for (const auto size : { 1, 64, 1000, 4096 })
+    {
+        juce::AudioBuffer<float> buffer (2, size);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < size; ++i)
+                buffer.setSample (ch, i, hostile[(i + ch) % 6]);
+
+        product.process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < size; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                ASSERT_LE (std::abs (buffer.getSample (ch, i)), 1000000.0f);
+            }
+    }
+}
+
+TEST (ProcessingFrame, SteadyBlocksAllocateNothing)
+{
+    if (! testing_support::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    TestProduct product ({ true, false }, 32, 0.5f);
+    product.position = 0;
+    product.prepare (rate, block);
+    product.matchOn = true;
+    juce::AudioBuffer<float> buffer (2, block);
+    Runner runner { product };
+    runner.run (3, ramp);
+
+    std::size_t allocations = 0;
+    const auto counted = [&]
+    {
+        testing_support::ScopedAllocationCounter counter;
+        product.process (buffer);
+        allocations += counter.count();
+    };
+
+    for (const auto bypassed : { false, true, false })
+    {
+        product.setBypass (bypassed);
+        product.deltaOn = bypassed;
+        for (int b = 0; b < 10; ++b)
+        {
+            fill (buffer, b * block, ramp);
+            counted();
+        }
+    }
+    product.reset();
+    counted();
+    EXPECT_EQ (allocations, 0u);
+}
+
+TEST (ProcessingFrame, AltClickBypassTurnsMatchOnAndRestoresIt)
+{
+    TestProduct product;
+    EXPECT_FALSE (product.matchOn);
+
+    EXPECT_TRUE (product.toggleEqualLoudnessBypass());
+    EXPECT_TRUE (product.matchOn);
+    EXPECT_TRUE (product.bypassParam->get());
+
+    EXPECT_FALSE (product.toggleEqualLoudnessBypass());
+    EXPECT_FALSE (product.matchOn);
+    EXPECT_FALSE (product.bypassParam->get());
+
+    // Toggling Match in between ends the mode: the next Alt-click starts it again.
+    product.setMatchOn (true);
+    EXPECT_TRUE (product.toggleEqualLoudnessBypass());
+    product.setMatchOn (false);
+    EXPECT_FALSE (product.isEqualLoudnessBypassOn());
+    EXPECT_TRUE (product.toggleEqualLoudnessBypass());
+    EXPECT_TRUE (product.bypassParam->get());
+    EXPECT_FALSE (product.toggleEqualLoudnessBypass());
+    EXPECT_FALSE (product.matchOn);
+}
+
+TEST (ProcessingFrame, LatencyReportedToTheHostFollowsTheProduct)
+{
+    TestProduct product ({ true, false }, 100, 1.0f);
+    product.prepare (rate, block);
+    EXPECT_EQ (product.getLatencySamples(), 100);
+
+    Runner runner { product };
+    product.setLatency (250);
+    runner.run (1, dc);
+    EXPECT_EQ (product.getLatencySamples(), 250);
+    EXPECT_EQ (product.getDspLatency(), 250);
+}
+
+TEST (ProcessingFrame, OutputMeterSeesEveryBlock)
+{
+    TestProduct product ({ true, false }, 0, 0.5f);
+    product.prepare (rate, block);
+    Runner runner { product };
+    runner.run (4, dc);
+
+    const auto reading = product.outputMeter.take();
+    EXPECT_EQ (reading.channels, 2);
+    EXPECT_EQ (reading.count[0], 4 * block);
+    EXPECT_FLOAT_EQ (reading.peak[1], 0.5f);
+    EXPECT_NEAR (reading.sumSquares[0], 0.25f * 4 * block, 1e-2f);
+    EXPECT_EQ (product.outputMeter.take().count[0], 0);
+}
+} // namespace
