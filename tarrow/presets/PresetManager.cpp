@@ -1,0 +1,525 @@
+#include "tarrow/presets/PresetManager.h"
+
+#include "tarrow/presets/ParameterSnapshot.h"
+#include "tarrow/presets/PresetStorage.h"
+#include "tarrow/presets/Trash.h"
+#include "tarrow/presets/UndoGroup.h"
+
+#include <cmath>
+
+namespace tarrow
+{
+namespace
+{
+    const juce::Identifier presetNameProp { "presetName" };
+
+    bool isBypass (const juce::RangedAudioParameter& param) { return param.paramID == "bypass"; }
+} // namespace
+
+//==============================================================================
+PresetManager::KeptValues::KeptValues (juce::AudioProcessor& processor)
+{
+    for (auto* id : { "autoGain", "levelMatch" })
+        if (auto* param = snapshot::findParameter (processor, id))
+            values.emplace_back (param, param->getValue());
+}
+
+void PresetManager::KeptValues::restore()
+{
+    for (auto& [param, value] : values)
+        snapshot::setWithGesture (*param, value);
+}
+
+//==============================================================================
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product,
+                              FactoryPresetList factoryTable, const juce::File& productFolderOverride)
+    : parameters (params),
+      productName (product),
+      productFolder (productFolderOverride != juce::File() ? productFolderOverride
+                                                           : presetStorage::productFolder (product)),
+      factoryPresets (std::move (factoryTable))
+{
+    refresh();
+    loadFavourites();
+
+    if (hasDefault())
+    {
+        snapshot::resetToDefaults (processor());
+        applyDefaultFile();
+
+        if (parameters.undoManager != nullptr)
+            parameters.undoManager->clearUndoHistory();
+    }
+}
+
+PresetManager::~PresetManager() = default;
+
+juce::File PresetManager::getPresetsFolder() const { return presetStorage::presetsFolder (productFolder); }
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    return parameters.state.getProperty (presetNameProp, "Default").toString();
+}
+
+void PresetManager::setPresetName (const juce::String& name)
+{
+    parameters.state.setProperty (presetNameProp, name, nullptr);
+}
+
+int PresetManager::findEntry (const juce::String& name) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+//==============================================================================
+void PresetManager::refresh()
+{
+    // The entry that was current stays current when it is still listed under the current name,
+    // so a repeated name keeps resolving to the entry the user loaded.
+    PresetEntry previous;
+    const auto hadCurrent = isValidIndex (currentIndex);
+
+    if (hadCurrent)
+        previous = entries[static_cast<size_t> (currentIndex)];
+
+    entries.clear();
+    referenceValid = false;
+
+    for (size_t i = 0; i < factoryPresets.size(); ++i)
+    {
+        const auto& preset = factoryPresets[i];
+        entries.push_back ({ preset.name, preset.category, true, static_cast<int> (i), {}, preset.description });
+    }
+
+    for (const auto& file : presetStorage::findPresetFiles (getPresetsFolder()))
+    {
+        juce::String description;
+
+        if (auto xml = presetStorage::readPresetXml (file))
+            description = xml->getStringAttribute ("description");
+
+        entries.push_back ({ file.getFileNameWithoutExtension(), "User", false, -1, file, description });
+    }
+
+    const auto name = getCurrentPresetName();
+    auto index = -1;
+
+    if (hadCurrent)
+        for (size_t i = 0; i < entries.size() && index < 0; ++i)
+            if (entries[i].name == name && entries[i].isFactory == previous.isFactory
+                && entries[i].factoryIndex == previous.factoryIndex && entries[i].file == previous.file)
+                index = static_cast<int> (i);
+
+    const auto special = ! hadCurrent && currentIndex == -1 && (name == "Default" || name == "Init");
+
+    if (index < 0 && ! special)
+        index = findEntry (name);
+
+    currentIndex = index;
+    sendChangeMessage();
+}
+
+//==============================================================================
+void PresetManager::applyFactoryValues (const FactoryPreset& preset)
+{
+    for (const auto& [id, value] : preset.values)
+        if (auto* param = snapshot::findParameter (processor(), id); param != nullptr && ! isBypass (*param)
+                                                                      && std::isfinite (value))
+            snapshot::setWithGesture (*param, snapshot::normalisedFor (*param, value));
+}
+
+void PresetManager::loadPreset (int index)
+{
+    if (! isValidIndex (index))
+        return;
+
+    const auto entry = entries[static_cast<size_t> (index)];
+
+    {
+        UndoGroup undo (parameters, "Load preset");
+        KeptValues kept (processor());
+
+        if (entry.isFactory)
+        {
+            snapshot::resetToDefaults (processor());
+
+            if (entry.factoryIndex >= 0 && entry.factoryIndex < static_cast<int> (factoryPresets.size()))
+                applyFactoryValues (factoryPresets[static_cast<size_t> (entry.factoryIndex)]);
+        }
+        else if (auto xml = presetStorage::readPresetXml (entry.file))
+        {
+            snapshot::resetToDefaults (processor());
+            snapshot::apply (processor(), juce::ValueTree::fromXml (*xml));
+        }
+
+        snapshot::enforceAutoRelease (processor());
+        kept.restore();
+    }
+
+    currentIndex = index;
+    setPresetName (entry.name);
+    sendChangeMessage();
+}
+
+void PresetManager::stepPreset (int delta)
+{
+    const auto n = static_cast<int> (entries.size());
+
+    if (n == 0)
+        return;
+
+    if (currentIndex < 0 || currentIndex >= n)
+        loadPreset (delta <= 0 ? n - 1 : 0);
+    else
+        loadPreset (((currentIndex + delta) % n + n) % n);
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::makePresetXml (const juce::String& description) const
+{
+    auto tree = snapshot::capture (processor());
+    tree.setProperty ("plugin", productName, nullptr);
+    tree.setProperty ("formatVersion", 1, nullptr);
+
+    if (description.isNotEmpty())
+        tree.setProperty ("description", description, nullptr);
+
+    tree.setProperty ("savedBy", presetStorage::pluginVersion, nullptr);
+    return tree.createXml();
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name, const juce::String& description)
+{
+    const auto fileName = presetStorage::legalPresetName (name);
+
+    if (fileName.isEmpty())
+        return false;
+
+    const auto folder = getPresetsFolder();
+
+    if (! folder.createDirectory())
+        return false;
+
+    auto xml = makePresetXml (description);
+    const auto file = folder.getChildFile (fileName + presetStorage::presetExtension);
+
+    if (xml == nullptr || file.getParentDirectory() != folder || ! presetStorage::writeXmlSafely (file, *xml))
+        return false;
+
+    setPresetName (fileName);
+    currentIndex = -1;
+    refresh();
+
+    // The saved file is current even when a factory preset has the same name.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].file == file)
+            currentIndex = static_cast<int> (i);
+
+    return true;
+}
+
+bool PresetManager::renamePreset (int index, const juce::String& newName)
+{
+    if (! isValidIndex (index) || entries[static_cast<size_t> (index)].isFactory)
+        return false;
+
+    const auto entry = entries[static_cast<size_t> (index)];
+    const auto fileName = presetStorage::legalPresetName (newName);
+
+    if (fileName.isEmpty())
+        return false;
+
+    const auto target = entry.file.getSiblingFile (fileName + presetStorage::presetExtension);
+
+    if (target.exists() || target.getParentDirectory() != entry.file.getParentDirectory()
+        || ! entry.file.moveFileTo (target))
+        return false;
+
+    const auto oldTag = "U:" + entry.name;
+
+    if (favourites.contains (oldTag))
+    {
+        for (auto& tag : favourites)
+            if (tag == oldTag)
+                tag = "U:" + fileName;
+
+        saveFavourites();
+    }
+
+    const auto wasCurrent = currentIndex == index;
+
+    if (getCurrentPresetName() == entry.name)
+        setPresetName (fileName);
+
+    refresh();
+
+    if (wasCurrent)
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].file == target)
+                currentIndex = static_cast<int> (i);
+
+    return true;
+}
+
+bool PresetManager::deletePreset (int index)
+{
+    if (! isValidIndex (index) || entries[static_cast<size_t> (index)].isFactory)
+        return false;
+
+    const auto entry = entries[static_cast<size_t> (index)];
+    const auto moved = moveFileToTrash (entry.file);
+
+    if (moved && favourites.contains ("U:" + entry.name))
+    {
+        favourites.removeString ("U:" + entry.name);
+        saveFavourites();
+    }
+
+    refresh();
+    return moved;
+}
+
+void PresetManager::showPresetsFolder()
+{
+    const auto folder = getPresetsFolder();
+
+    if (folder.createDirectory())
+        folder.startAsProcess();
+}
+
+//==============================================================================
+void PresetManager::revert()
+{
+    const auto name = getCurrentPresetName();
+
+    if (isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name == name)
+        return loadPreset (currentIndex);
+
+    if (name == "Init")
+        return loadInit();
+
+    if (name != "Default")
+        if (const auto index = findEntry (name); index >= 0)
+            return loadPreset (index);
+
+    loadDefault();
+}
+
+bool PresetManager::fillReferenceFromFile (const juce::File& file)
+{
+    auto xml = presetStorage::readPresetXml (file);
+
+    if (xml == nullptr)
+        return false;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        double value = 0.0;
+
+        if (snapshot::readFiniteNumber (child->getStringAttribute ("value"), value))
+            referenceValues[child->getStringAttribute ("id")] = static_cast<float> (value);
+    }
+
+    return true;
+}
+
+void PresetManager::rebuildReference (const juce::String& name)
+{
+    referenceName = name;
+    referenceValues.clear();
+    referenceValid = false;
+
+    const auto current = isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name == name;
+
+    if (! current && name == "Init")
+    {
+        referenceValid = true;
+    }
+    else if (! current && name == "Default")
+    {
+        fillReferenceFromFile (presetStorage::defaultPresetFile (productFolder));
+        referenceValid = true;
+    }
+    else
+    {
+        std::vector<size_t> candidates;
+
+        if (current)
+            candidates.push_back (static_cast<size_t> (currentIndex));
+        else
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].name == name)
+                    candidates.push_back (i);
+
+        for (auto i : candidates)
+        {
+            const auto& entry = entries[i];
+
+            if (entry.isFactory)
+            {
+                if (entry.factoryIndex >= 0 && entry.factoryIndex < static_cast<int> (factoryPresets.size()))
+                    for (const auto& [id, value] : factoryPresets[static_cast<size_t> (entry.factoryIndex)].values)
+                        if (std::isfinite (value))
+                            referenceValues[id] = value;
+
+                referenceValid = true;
+            }
+            else
+            {
+                referenceValid = fillReferenceFromFile (entry.file);
+            }
+
+            if (referenceValid)
+                break;
+        }
+    }
+
+    // Loading ends with the automatic-release move, so the reference does too.
+    if (auto it = referenceValues.find ("autoRelease"); it != referenceValues.end() && it->second >= 0.5f)
+        if (auto* release = snapshot::findParameter (processor(), "release"))
+            referenceValues["release"] = release->getNormalisableRange().start;
+}
+
+bool PresetManager::isEdited()
+{
+    const auto name = getCurrentPresetName();
+    const auto resolvedIndex = isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name == name
+                                   ? currentIndex
+                                   : -1;
+
+    if (name != referenceName || ! referenceValid || resolvedIndex != referenceIndex)
+    {
+        rebuildReference (name);
+        referenceIndex = resolvedIndex;
+    }
+
+    if (! referenceValid)
+        return false;
+
+    for (auto* p : processor().getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (param == nullptr || isBypass (*param))
+            continue;
+
+        const auto it = referenceValues.find (param->paramID);
+        const auto reference = it != referenceValues.end() ? snapshot::normalisedFor (*param, it->second)
+                                                           : param->getDefaultValue();
+
+        if (std::abs (param->getValue() - reference) > 0.0005f)
+            return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+juce::String PresetManager::favouriteTag (const PresetEntry& entry) const
+{
+    return (entry.isFactory ? "F:" : "U:") + entry.name;
+}
+
+bool PresetManager::isFavourite (int index) const
+{
+    return isValidIndex (index) && favourites.contains (favouriteTag (entries[static_cast<size_t> (index)]));
+}
+
+void PresetManager::setFavourite (int index, bool on)
+{
+    if (! isValidIndex (index) || on == isFavourite (index))
+        return;
+
+    const auto tag = favouriteTag (entries[static_cast<size_t> (index)]);
+
+    if (on)
+        favourites.add (tag);
+    else
+        favourites.removeString (tag);
+
+    saveFavourites();
+    sendChangeMessage();
+}
+
+void PresetManager::loadFavourites()
+{
+    juce::StringArray lines;
+    lines.addLines (presetStorage::favouritesFile (productFolder).loadFileAsString());
+
+    favourites.clear();
+
+    for (const auto& line : lines)
+        if (! line.trim().isEmpty())
+            favourites.add (line);
+}
+
+void PresetManager::saveFavourites()
+{
+    if (! productFolder.createDirectory())
+        return;
+
+    presetStorage::writeTextSafely (presetStorage::favouritesFile (productFolder), favourites.joinIntoString ("\n") + "\n");
+}
+
+//==============================================================================
+bool PresetManager::hasDefault() const
+{
+    return presetStorage::defaultPresetFile (productFolder).existsAsFile();
+}
+
+bool PresetManager::saveDefault()
+{
+    auto xml = makePresetXml ({});
+
+    if (xml == nullptr || ! productFolder.createDirectory()
+        || ! presetStorage::writeXmlSafely (presetStorage::defaultPresetFile (productFolder), *xml))
+        return false;
+
+    referenceValid = false;
+    return true;
+}
+
+bool PresetManager::resetDefaultToInit()
+{
+    referenceValid = false;
+    return moveFileToTrash (presetStorage::defaultPresetFile (productFolder));
+}
+
+void PresetManager::applyDefaultFile()
+{
+    if (auto xml = presetStorage::readPresetXml (presetStorage::defaultPresetFile (productFolder)))
+        snapshot::apply (processor(), juce::ValueTree::fromXml (*xml));
+}
+
+void PresetManager::loadDefault()
+{
+    {
+        UndoGroup undo (parameters, "Load default");
+        KeptValues kept (processor());
+        snapshot::resetToDefaults (processor());
+        applyDefaultFile();
+        kept.restore();
+    }
+
+    currentIndex = -1;
+    setPresetName ("Default");
+    sendChangeMessage();
+}
+
+void PresetManager::loadInit()
+{
+    {
+        UndoGroup undo (parameters, "Load init");
+        KeptValues kept (processor());
+        snapshot::resetToDefaults (processor());
+        kept.restore();
+    }
+
+    currentIndex = -1;
+    setPresetName ("Init");
+    sendChangeMessage();
+}
+} // namespace tarrow

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "tarrow/presets/FactoryPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+
+namespace tarrow
+{
+/** One listed preset: a factory table row or a user preset file. */
+struct PresetEntry
+{
+    juce::String name;
+    juce::String category;
+    bool isFactory = false;
+    int factoryIndex = -1;
+    juce::File file;
+    juce::String description;
+};
+
+/** Named sets of parameter values: the product's factory table, the user's preset files, the
+    current preset and whether it has been edited, favourites, and the Default and Init presets.
+
+    The current preset's name lives in the state tree ("presetName"), so it travels with the
+    host's saved state; a missing property reads as "Default". Files live in the product folder
+    (Documents / "Halvane Engineering" / product). Every load, Default and Init is one undo step.
+    Operations that can fail return false and change nothing else; none shows a message.
+
+    Thread safety: message thread only. Sends change messages after refreshes, loads and
+    favourite changes.
+*/
+class PresetManager : public juce::ChangeBroadcaster
+{
+public:
+    /** Scans the presets folder, reads the favourites and, when the user has a Default preset,
+        starts on it with nothing to undo. `productFolderOverride` replaces the folder under
+        Documents (tests). */
+    PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName,
+                   FactoryPresetList factoryPresets, const juce::File& productFolderOverride = {});
+    ~PresetManager() override;
+
+    //==============================================================================
+    void refresh();
+    const std::vector<PresetEntry>& getEntries() const noexcept { return entries; }
+    int getCurrentIndex() const noexcept { return currentIndex; }
+    juce::String getCurrentPresetName() const;
+    const FactoryPresetList& getFactoryPresets() const noexcept { return factoryPresets; }
+
+    void loadPreset (int index);
+    void stepPreset (int delta);
+    bool saveUserPreset (const juce::String& name, const juce::String& description);
+    bool renamePreset (int index, const juce::String& newName);
+    bool deletePreset (int index);
+    void showPresetsFolder();
+
+    bool isEdited();
+    void revert();
+
+    juce::File getProductFolder() const { return productFolder; }
+    juce::File getPresetsFolder() const;
+
+    //==============================================================================
+    bool isFavourite (int index) const;
+    void setFavourite (int index, bool on);
+    void loadFavourites();
+    void saveFavourites();
+    const juce::StringArray& getFavourites() const noexcept { return favourites; }
+
+    bool hasDefault() const;
+    bool saveDefault();
+    bool resetDefaultToInit();
+    void loadDefault();
+    void loadInit();
+
+private:
+    juce::AudioProcessor& processor() const { return parameters.processor; }
+    bool isValidIndex (int index) const { return index >= 0 && index < static_cast<int> (entries.size()); }
+    juce::String favouriteTag (const PresetEntry& entry) const;
+    void setPresetName (const juce::String& name);
+    int findEntry (const juce::String& name) const;
+    void applyDefaultFile();
+    void applyFactoryValues (const FactoryPreset& preset);
+    void rebuildReference (const juce::String& name);
+    bool fillReferenceFromFile (const juce::File& file);
+    std::unique_ptr<juce::XmlElement> makePresetXml (const juce::String& description) const;
+
+    /** Keeps the product's loudness helpers where they were across a load. */
+    struct KeptValues
+    {
+        explicit KeptValues (juce::AudioProcessor&);
+        void restore();
+        std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+    };
+
+    juce::AudioProcessorValueTreeState& parameters;
+    const juce::String productName;
+    const juce::File productFolder;
+    juce::String referenceName;
+    int referenceIndex = -1;
+    bool referenceValid = false;
+    std::map<juce::String, float> referenceValues;
+    FactoryPresetList factoryPresets;
+    std::vector<PresetEntry> entries;
+    juce::StringArray favourites;
+    int currentIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+} // namespace tarrow

@@ -1,0 +1,98 @@
+#include "tarrow/presets/PresetStorage.h"
+
+namespace tarrow::presetStorage
+{
+juce::File productFolder (const juce::String& productName)
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile (companyFolderName)
+        .getChildFile (productName);
+}
+
+juce::File presetsFolder (const juce::File& folder) { return folder.getChildFile ("Presets"); }
+
+juce::File defaultPresetFile (const juce::File& folder) { return folder.getChildFile (juce::String ("Default") + presetExtension); }
+
+juce::File favouritesFile (const juce::File& folder) { return folder.getChildFile ("Favourites.txt"); }
+
+juce::String legalPresetName (const juce::String& typed)
+{
+    const auto name = juce::File::createLegalFileName (typed.trim());
+
+    if (name.removeCharacters (".").trim().isEmpty())
+        return {};
+
+    return name;
+}
+
+juce::Array<juce::File> findPresetFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+
+    if (! folder.isDirectory())
+        return files;
+
+    files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return files;
+}
+
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return juce::parseXML (file);
+}
+
+bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    // The temporary name never matches the preset pattern, so a leftover is never listed.
+    const auto temp = target.getSiblingFile ("." + target.getFileName() + ".saving");
+    temp.deleteFile();
+
+    {
+        juce::FileOutputStream out (temp);
+
+        if (! out.openedOk())
+            return false;
+
+        const auto written = write (out);
+        out.flush();
+
+        if (! written || out.getStatus().failed())
+        {
+            temp.deleteFile();
+            return false;
+        }
+    }
+
+    if (! temp.replaceFileIn (target))
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    return true;
+}
+
+bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml)
+{
+    return replaceFileSafely (target, [&xml] (juce::OutputStream& out)
+                              {
+                                  xml.writeTo (out, {});
+                                  return true;
+                              });
+}
+
+bool writeTextSafely (const juce::File& target, const juce::String& text)
+{
+    return replaceFileSafely (target, [&text] (juce::OutputStream& out)
+                              {
+                                  const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+                                  return out.writeText (crlf, false, false, nullptr);
+                              });
+}
+} // namespace tarrow::presetStorage
