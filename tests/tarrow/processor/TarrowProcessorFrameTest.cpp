@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using testing_support::fill;
 using testing_support::TestProduct;
@@ -109,6 +110,65 @@ TEST (ProcessingFrame, LatencyChangeWhileBypassedMovesTheDryPathWithA10msCrossfa
         const auto f = m - block;
         const auto u = f < 0 ? 0.0f : (f < 480 ? 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * static_cast<float> (f) / 480.0f) : 1.0f);
         ASSERT_NEAR (out[static_cast<size_t> (m)], oldRead + u * (newRead - oldRead), 1e-4f) << m;
+    }
+}
+
+TEST (ProcessingFrame, ALatencyJumpSoonAfterARestartFadesOutMutesAndRampsIn)
+{
+    TestProduct product ({ true, false }, 0, 0.5f);
+    product.setBypass (true);
+    product.prepare (rate, block);
+    Runner runner { product };
+    runner.run (12, dc);
+
+    product.setBypass (false);
+    auto out = runner.run (1, dc);
+    product.setLatency (3000); // reported from inside the next processDsp
+    const auto rest = runner.run (10, dc);
+    out.insert (out.end(), rest.begin(), rest.end());
+
+    // Dry is 1, wet 0.5 (and 0 while the product's longer delay still reads from before it ran).
+    const auto startGain = 480.0f / 1440.0f;
+    for (int j = 0; j < static_cast<int> (out.size()); ++j)
+    {
+        float expected;
+        if (j < 480)
+            expected = 1.0f - 0.5f * static_cast<float> (j + 1) / 1440.0f;
+        else if (j < 600) // fade of tenMs / 4 = 120 samples from the current wet gain
+            expected = 1.0f - startGain * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (j - 480 + 1) / 120.0f));
+        else if (j < 3000) // muted for the rest of the new latency
+            expected = 1.0f;
+        else
+            expected = 1.0f - 0.5f * juce::jmin (1.0f, static_cast<float> (j - 3000 + 1) / 1440.0f);
+
+        ASSERT_NEAR (out[static_cast<size_t> (j)], expected, 1e-5f) << j;
+    }
+}
+
+TEST (ProcessingFrame, SampleRateChangesAndResetsFromAnotherThreadAreSafe)
+{
+    TestProduct product ({ true, false }, 20, 0.5f);
+    juce::AudioBuffer<float> buffer (2, 333);
+
+    for (const auto r : { 44100.0, 96000.0, 22050.0, 192000.0 })
+    {
+        product.prepare (r, 333);
+        EXPECT_EQ (product.getLatencySamples(), 20);
+
+        std::atomic<bool> stop { false };
+        std::thread resetter ([&] { while (! stop) product.reset(); });
+
+        for (int b = 0; b < 200; ++b)
+        {
+            fill (buffer, b * 333, ramp);
+            product.process (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 333; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+        }
+
+        stop = true;
+        resetter.join();
     }
 }
 
