@@ -83,14 +83,121 @@ juce::AudioProcessorEditor* ViseProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void ViseProcessor::prepareDsp (double, int)
+void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
 {
-    setDspLatency (0);
+    const auto settings = readSettings (*this);
+    for (auto& engine : engines)
+        engine.prepare (newSampleRate, settings);
+
+    sampleRate = newSampleRate;
+    activeEngine = 0;
+    styleFadeRemaining = 0;
+    styleFadeLength = std::max (1, static_cast<int> (std::lround (0.02 * newSampleRate)));
+    currentStyle = previousStyle = settings.style;
+
+    const auto maxBlock = std::max (1, maximumBlockSize);
+    if (maxBlock != preparedBlockSize || copyBuffer.getNumChannels() != 2)
+    {
+        copyBuffer.setSize (2, maxBlock);
+        preparedBlockSize = maxBlock;
+    }
+
+    reportedLatency = engines[0].getLatencySamples();
+    setDspLatency (reportedLatency);
+    meterFeed.prepare (newSampleRate);
 }
 
-void ViseProcessor::processDsp (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*)
+void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
 {
-    // The compressor engine is not built yet: audio passes through unchanged.
+    auto settings = readSettings (*this);
+    const auto n = std::min (main.getNumChannels(), 2);
+    const auto numSamples = main.getNumSamples();
+
+    if (snapDsp)
+    {
+        styleFadeRemaining = 0;
+        currentStyle = settings.style;
+        for (auto& engine : engines)
+            engine.clearState();
+    }
+    else if (settings.style != currentStyle && styleFadeRemaining == 0)
+    {
+        if (numSamples > preparedBlockSize)
+        {
+            currentStyle = settings.style;
+        }
+        else
+        {
+            const auto idle = 1 - activeEngine;
+            engines[(size_t) idle].copyStateFrom (engines[(size_t) activeEngine]);
+            previousStyle = currentStyle;
+            activeEngine = idle;
+            styleFadeRemaining = styleFadeLength;
+            currentStyle = settings.style;
+        }
+    }
+
+    if (styleFadeRemaining > 0 && numSamples > preparedBlockSize)
+        styleFadeRemaining = 0;
+
+    auto& active = engines[(size_t) activeEngine];
+
+    if (styleFadeRemaining > 0)
+    {
+        auto& outgoing = engines[(size_t) (1 - activeEngine)];
+        juce::AudioBuffer<float> old (copyBuffer.getArrayOfWritePointers(), n, numSamples);
+        for (int ch = 0; ch < n; ++ch)
+            old.copyFrom (ch, 0, main, ch, 0, numSamples);
+
+        auto oldSettings = settings;
+        oldSettings.style = previousStyle;
+        outgoing.process (old, sidechain, oldSettings, false, nullptr);
+
+        settings.style = currentStyle;
+        active.process (main, sidechain, settings, false, &meterFeed);
+
+        const auto length = static_cast<float> (styleFadeLength);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto w = styleFadeRemaining > 0 ? 1.0f - static_cast<float> (styleFadeRemaining) / length : 1.0f;
+            for (int ch = 0; ch < n; ++ch)
+            {
+                const auto o = old.getSample (ch, i);
+                main.setSample (ch, i, o + (main.getSample (ch, i) - o) * w);
+            }
+            if (styleFadeRemaining > 0)
+                --styleFadeRemaining;
+        }
+    }
+    else
+    {
+        settings.style = currentStyle;
+        active.process (main, sidechain, settings, snapDsp, &meterFeed);
+    }
+
+    if (active.getLatencySamples() != reportedLatency)
+    {
+        reportedLatency = active.getLatencySamples();
+        setDspLatency (reportedLatency);
+    }
+}
+
+void ViseProcessor::resetDsp()
+{
+    for (auto& engine : engines)
+        engine.reset();
+    styleFadeRemaining = 0;
+}
+
+int ViseProcessor::expectedLatency()
+{
+    if (sampleRate <= 0.0)
+        return -1;
+
+    const auto fs = static_cast<float> (sampleRate);
+    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0,
+                                              engines[0].getDelayLength() - 1);
+    return engines[0].getColourLatency() + lookaheadSamples;
 }
 } // namespace vise
 

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "tarrow/processor/TarrowProcessor.h"
+#include "vise/dsp/CompressorEngine.h"
+#include "vise/dsp/EngineSettings.h"
+#include "vise/dsp/MeterFeed.h"
+
+#include <array>
 
 namespace vise
 {
@@ -14,9 +19,18 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
 
+    /** The history records for the editor (read on the message thread). */
+    MeterFeed& getMeterFeed() noexcept { return meterFeed; }
+    /** The engine currently producing the output (for tests and diagnostics). */
+    const CompressorEngine& getActiveEngine() const noexcept { return engines[(size_t) activeEngine]; }
+    bool isStyleFading() const noexcept { return styleFadeRemaining > 0; }
+
 protected:
     void prepareDsp (double sampleRate, int maximumBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
+    void resetDsp() override;
+    void idleMeters (juce::AudioBuffer<float>&) override {}
+    int expectedLatency() override;
 
 private:
     juce::AudioParameterFloat* threshold = nullptr;
@@ -35,6 +49,18 @@ private:
     juce::AudioParameterFloat* mix = nullptr;
     juce::AudioParameterBool* externalSc = nullptr;
     juce::AudioParameterFloat* color = nullptr;
+
+    friend EngineSettings readSettings (const ViseProcessor&);
+
+    std::array<CompressorEngine, 2> engines;
+    int activeEngine = 0;
+    int styleFadeRemaining = 0, styleFadeLength = 1;
+    int currentStyle = 0, previousStyle = 0;
+    int preparedBlockSize = 0;
+    juce::AudioBuffer<float> copyBuffer;
+    int reportedLatency = 0;
+    double sampleRate = -1.0;
+    MeterFeed meterFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseProcessor)
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct Expected
@@ -96,25 +98,135 @@ TEST (ViseProcessor, RangesAndMappings)
     EXPECT_EQ (style->getText (0.25f, 100), "Punch");
 }
 
-TEST (ViseProcessor, PassesAudioThroughUntilTheEngineRuns)
+void setParam (vise::ViseProcessor& p, const char* id, float value)
 {
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+float sineSample (int i, int ch, float amplitude = 0.25f)
+{
+    return amplitude * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f + (float) ch);
+}
+
+/** Runs blocks of a 1 kHz sine through a processor and keeps the output. */
+struct Runner
+{
+    explicit Runner (int blockSize)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    void run (int numSamples, int blockSize)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const auto n = std::min (blockSize, numSamples - start);
+            buffer.setSize (2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, sineSample (position + i, ch));
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    output[ch].push_back (buffer.getSample (ch, i));
+            position += n;
+        }
+    }
+
     vise::ViseProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 64);
-    processor.prepareToPlay (48000.0, 64);
+    int position = 0;
+    std::vector<float> output[2];
+};
 
-    juce::AudioBuffer<float> buffer (2, 64);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 64; ++i)
-            buffer.setSample (ch, i, std::sin (0.1f * static_cast<float> (i + ch)));
+TEST (ViseProcessor, CompressesAndReportsItsLatency)
+{
+    Runner r (512);
+    setParam (r.processor, "threshold", -30.0f);
+    r.run (48000, 512);
+    // 0.25 = -12 dB, 18 dB over at 4:1 is 13.5 dB of reduction, auto makeup (-12 dB reference) adds 13.5.
+    EXPECT_NEAR (r.processor.getActiveEngine().getGainReduction (0), 13.5f, 0.3f);
+    const auto colourLatency = r.processor.getActiveEngine().getColourLatency();
+    EXPECT_EQ (r.processor.getLatencySamples(), colourLatency);
 
-    juce::AudioBuffer<float> original (buffer);
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
+    setParam (r.processor, "lookahead", 5.0f);
+    r.run (512, 512);
+    EXPECT_EQ (r.processor.getLatencySamples(), 240 + colourLatency);
+    setParam (r.processor, "color", 100.0f);
+    r.run (512, 512);
+    EXPECT_EQ (r.processor.getLatencySamples(), 240 + colourLatency);
+}
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 64; ++i)
-            EXPECT_FLOAT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+TEST (ViseProcessor, StyleChangeCrossfadesLinearlyOverTwentyMilliseconds)
+{
+    constexpr int block = 64;
+    Runner steady (block), switched (block), reference (block);
+    for (auto* r : { &steady, &switched, &reference })
+    {
+        setParam (r->processor, "threshold", -30.0f);
+        r->run (block * 150, block);
+    }
 
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    // The reference switches inside one long block: no fade, the new style at once.
+    setParam (switched.processor, "style", 2.0f);
+    setParam (reference.processor, "style", 2.0f);
+    const auto grBefore = switched.processor.getActiveEngine().getGainReduction (0);
+    switched.run (1, block);
+    EXPECT_NEAR (switched.processor.getActiveEngine().getGainReduction (0), grBefore, 0.05f);
+    switched.run (959, block);
+    EXPECT_FALSE (switched.processor.isStyleFading());
+    steady.run (960, block);
+    reference.run (960, 960);
+    EXPECT_FALSE (reference.processor.isStyleFading());
+
+    const auto start = (size_t) block * 150;
+    for (int t = 0; t < 960; ++t)
+    {
+        const auto i = start + (size_t) t;
+        const auto w = 1.0f - (float) (960 - t) / 960.0f;
+        const auto oldOut = steady.output[0][i];
+        const auto newOut = reference.output[0][i];
+        ASSERT_NEAR (switched.output[0][i], oldOut + (newOut - oldOut) * w, 1e-5f) << t;
+    }
+}
+
+TEST (ViseProcessor, StyleChangesDuringAFadeWaitForItsEnd)
+{
+    constexpr int block = 64;
+    Runner r (block);
+    r.run (block * 10, block);
+
+    setParam (r.processor, "style", 1.0f);
+    r.run (block, block);
+    EXPECT_TRUE (r.processor.isStyleFading());
+    setParam (r.processor, "style", 3.0f); // within the 20 ms
+    r.run (block * 13, block);
+    EXPECT_TRUE (r.processor.isStyleFading());
+    r.run (block, block); // 960 samples: the first fade ends here
+    EXPECT_FALSE (r.processor.isStyleFading());
+    r.run (block, block); // and the second one starts with the next block
+    EXPECT_TRUE (r.processor.isStyleFading());
+
+    // A block longer than prepared switches at once.
+    r.run (block * 15, block);
+    setParam (r.processor, "style", 4.0f);
+    r.run (block * 2, block * 2);
+    EXPECT_FALSE (r.processor.isStyleFading());
+}
+
+TEST (ViseProcessor, PublishesHistoryRecords)
+{
+    Runner r (480);
+    r.run (48000, 480);
+    int records = 0;
+    r.processor.getMeterFeed().read ([&] (const vise::MeterRecord& m)
+    {
+        ++records;
+        EXPECT_LE (m.gainReductionDb, 0.0f);
+    });
+    EXPECT_EQ (records, 120);
 }
 } // namespace

@@ -1,0 +1,469 @@
+#include "vise/dsp/EngineHarness.h"
+#include "vise/dsp/StyleTraits.h"
+
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine_test;
+using vise::EngineSettings;
+
+namespace
+{
+// Level -20 dB, hard knee; threshold and ratio chosen per test so the target is known.
+constexpr float level = 0.1f;
+
+Harness::Source steady (float amplitude, int from = 0, int to = 1 << 30)
+{
+    return [=] (int i, int) { return i >= from && i < to ? nyquist (i, amplitude) : 0.0f; };
+}
+
+int firstBelow (const std::vector<float>& v, int from, float value)
+{
+    for (auto i = (size_t) from; i < v.size(); ++i)
+        if (v[i] < value)
+            return (int) i;
+    return -1;
+}
+
+TEST (CompressorEngine, AutoMakeup)
+{
+    struct Case { const char* what; EngineSettings s; float expected; };
+    auto s = [] (float threshold, float ratio, bool externalSc, int style = vise::clean)
+    {
+        EngineSettings e;
+        e.style = style;
+        e.threshold = threshold;
+        e.ratio = ratio;
+        e.knee = 6.0f;
+        e.range = 60.0f;
+        e.externalSc = externalSc;
+        return e;
+    };
+
+    const Case cases[] = {
+        { "Clean -18 dB, 4:1, knee 6", s (-18, 4, false), 4.5f },
+        { "threshold 0", s (0, 4, false), 0.0f },
+        { "external sidechain", s (-18, 4, true), 0.0f },
+        { "never above 24 dB", s (-60, 100, false), 24.0f },
+        // Feedback at 41:1 with knee 6: o = 6 - 40 (o + 3)^2 / 12 gives o = -1.5, so y = -19.5.
+        { "Vintage at 41:1, knee 6", s (-18, 100, false, vise::vintage), 7.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        Harness h (c.s);
+        h.run (16, {}, {}, 16);
+        EXPECT_NEAR (h.engine.getAutoMakeupDb(), c.expected, 1e-3f) << c.what;
+    }
+}
+
+TEST (CompressorEngine, CleanAttackReachesOneTimeConstant)
+{
+    // Threshold -40, ratio 2: a -20 dB level is 20 dB over, a target of 10 dB.
+    auto s = plain (vise::clean);
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    Harness h (s);
+    h.run (480, steady (level));
+    EXPECT_NEAR (h.gr[0][479], 10.0f * (1.0f - std::exp (-1.0f)), 0.02f);
+    EXPECT_NEAR (h.gr[1][479], h.gr[0][479], 1e-6f);
+}
+
+TEST (CompressorEngine, PunchHoldsThenClamps)
+{
+    // Ratio 4, threshold -36: 16 dB over, a target of 12 dB.
+    auto s = plain (vise::punch);
+    s.threshold = -36.0f;
+    s.ratio = 4.0f;
+    Harness h (s);
+    h.run (960, {});                       // 20 ms of silence: armed
+    h.run (480 + 120, steady (level));     // the hit
+
+    for (int i = 960; i < 960 + 480; ++i)
+        ASSERT_EQ (h.gr[0][(size_t) i], 0.0f) << "sample " << i - 960;
+    EXPECT_GT (h.gr[0][960 + 480], 0.0f);
+    // After the hold, A / 4 = 2.5 ms = 120 samples: one time constant 120 samples later.
+    EXPECT_NEAR (h.gr[0][960 + 480 + 119], 12.0f * (1.0f - std::exp (-1.0f)), 0.05f);
+
+    // A second, louder step while still compressing: no new hold.
+    h.run (4800, steady (level));
+    const auto before = h.gr[0].back();
+    // Target 21 dB: A / 4 moves 9 dB * (1 - e^-0.2) in 24 samples; a hold would leave it at 12.
+    h.run (24, steady (4.0f * level));
+    EXPECT_NEAR (h.gr[0].back(), before + 9.0f * (1.0f - std::exp (-0.2f)), 0.1f);
+}
+
+TEST (CompressorEngine, PunchSwellNeverHolds)
+{
+    auto s = plain (vise::punch);
+    s.threshold = -36.0f;
+    s.ratio = 4.0f;
+    Harness h (s);
+    // From -40 to -20 dB over one second: the target grows slowly.
+    h.run (48000, [] (int i, int) { return nyquist (i, dbToGain (-40.0f + 20.0f * (float) i / 48000.0f)); });
+    // The target passes 3 dB at -32 dB; without a hold the reduction follows within a few ms.
+    const auto at = (size_t) (48000.0f * 8.0f / 20.0f) + 480;
+    EXPECT_GT (h.gr[0][at], 2.5f);
+}
+
+TEST (CompressorEngine, OptoHoldsExactlyTenMilliseconds)
+{
+    // The external sidechain runs Opto feed-forward, so the target is set by the key alone.
+    auto s = plain (vise::opto);
+    s.externalSc = true;
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    s.attack = 1.0f;
+    s.knee = 0.0f; // floored at 12, far below the level
+    Harness h (s);
+    const int stop = 9600;
+    // The key rises by 0.5 dB 20 ms before it stops, so the reduction is still rising then.
+    const auto key = [] (int i, int) { return i < stop ? nyquist (i, i < stop - 960 ? level : level * dbToGain (0.5f)) : 0.0f; };
+    h.run (stop + 2000, steady (level), key);
+
+    const auto held = h.gr[0][(size_t) stop - 1];
+    EXPECT_NEAR (held, 10.25f, 0.01f);
+    for (int i = stop; i < stop + 480; ++i)
+        ASSERT_EQ (h.gr[0][(size_t) i], held) << i - stop;
+    EXPECT_LT (h.gr[0][(size_t) stop + 480], held);
+}
+
+TEST (CompressorEngine, OptoReleasesInTwoStages)
+{
+    auto s = plain (vise::opto);
+    s.externalSc = true;
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    s.attack = 1.0f;
+    s.release = 50.0f;
+    Harness h (s);
+    const int stop = 48000 * 4;
+    h.run (stop + 48000 * 3, steady (level), steady (level, 0, stop), 16);
+
+    auto at = [&] (double seconds) { return h.gr[0][(size_t) ((stop + seconds * 48000.0) / 16.0)]; };
+    // Fast stage gone after a few stretched release times; half the charged slow stage lingers.
+    EXPECT_NEAR (at (0.5), 5.0f * std::exp (-0.5f / 2.5f), 0.8f);
+    EXPECT_GT (at (1.0), 2.0f);
+    EXPECT_LT (at (3.0), 1.0f);
+}
+
+TEST (CompressorEngine, AutoReleaseFollowsProgramLength)
+{
+    auto s = plain (vise::clean);
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    s.attack = 0.5f;
+    s.autoRelease = true;
+
+    auto releaseAfter = [&] (int burst)
+    {
+        Harness h (s);
+        h.run (burst + 48000, steady (level, 0, burst), {}, 1);
+        // Held 10 ms by the peak detector, then: how long until the reduction halves?
+        const auto start = burst + 480;
+        const auto half = firstBelow (h.gr[0], start, 0.5f * h.gr[0][(size_t) start]);
+        return (double) (half - start) / 48.0;
+    };
+
+    const auto shortRelease = releaseAfter (960);       // 20 ms burst
+    const auto longRelease = releaseAfter (48000 * 5);  // 5 s of compression
+    EXPECT_NEAR (shortRelease, 50.0 * std::log (2.0), 12.0);   // the 50 ms stage
+    EXPECT_NEAR (longRelease, 1000.0 * std::log (2.0), 150.0); // the 1 s stage
+}
+
+TEST (CompressorEngine, GlueStretchesItsReleaseAfterLongCompression)
+{
+    auto s = plain (vise::glue);
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    s.release = 100.0f;
+
+    auto ratioOver200ms = [&] (int seconds)
+    {
+        Harness h (s);
+        const auto stop = 48000 * seconds;
+        h.run (stop + 48000, steady (level, 0, stop), {}, 48);
+        const auto g200 = h.gr[0][(size_t) (stop + 9600) / 48];
+        const auto g400 = h.gr[0][(size_t) (stop + 19200) / 48];
+        return std::make_pair (g400 / g200, h.engine.getLongCompression());
+    };
+
+    const auto [longRatio, longValue] = ratioOver200ms (10);
+    // m = 1 + 2 * 0.9 * longCompression, about 2.7 here: release 1.4 * 100 ms * m.
+    EXPECT_NEAR (longRatio, std::exp (-0.2f / (0.14f * 2.7f)), 0.04f);
+    EXPECT_GT (longValue, 0.7f); // near 1 at the stop, then 1 s of falling with 3 s
+
+    // Clean never stretches.
+    auto clean = s;
+    clean.style = vise::clean;
+    Harness h (clean);
+    h.run (48000 * 5, steady (level), {}, 48);
+    EXPECT_GT (h.engine.getLongCompression(), 0.9f);
+    h.run (480 + 4800, {}, {}, 48);
+    // 10 ms hold, then 100 ms: e^-1 after 100 ms.
+    EXPECT_NEAR (h.gr[0].back() / 10.0f, std::exp (-1.0f), 0.03f);
+}
+
+TEST (CompressorEngine, VintageAttackScalingAndFloor)
+{
+    struct Case { float attack; int samples; };
+    // 0.01 ms * 0.3 is floored to 0.1 ms = 4.8 samples; 10 ms * 0.3 = 3 ms = 144 samples.
+    for (const auto c : { Case { 0.01f, 5 }, Case { 10.0f, 144 } })
+    {
+        auto s = plain (vise::vintage);
+        s.externalSc = true;
+        s.threshold = -40.0f;
+        s.ratio = 2.0f;
+        s.attack = c.attack;
+        Harness h (s);
+        h.run (c.samples, steady (level), steady (level));
+        const auto timeConstant = c.attack < 1.0f ? 4.8f : 144.0f;
+        EXPECT_NEAR (h.gr[0].back(), 10.0f * (1.0f - std::exp (-(float) c.samples / timeConstant)), 0.05f) << c.attack;
+    }
+}
+
+TEST (CompressorEngine, SwitchingAutoReleaseKeepsTheGain)
+{
+    auto s = plain (vise::clean);
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    Harness h (s);
+    h.run (4800, steady (level));
+    h.run (960, {}); // releasing
+    const auto before = h.gr[0].back();
+    h.settings.autoRelease = true;
+    h.run (1, {});
+    EXPECT_NEAR (h.gr[0].back(), before, 0.01f);
+}
+
+TEST (CompressorEngine, LinkAndSidechainRouting)
+{
+    struct Case
+    {
+        const char* what;
+        float link;
+        bool externalSc;
+        bool withSidechain;
+        int scChannels;
+        bool leftOnly;
+        float expectLeft, expectRight;
+    };
+
+    // Left at -20 dB, right silent (or a key at -20 dB); threshold -40, 2:1.
+    const Case cases[] = {
+        { "link 100 %: both from the louder", 100.0f, false, false, 2, true, 10.0f, 10.0f },
+        { "link 0 %: independent", 0.0f, false, false, 2, true, 10.0f, 0.0f },
+        { "link 50 %: right halfway in dB", 50.0f, false, false, 2, true, 10.0f, 0.5f * (0.5f * (-120.0f + -20.0f) + 40.0f) },
+        { "mono key drives both", 0.0f, true, true, 1, false, 10.0f, 10.0f },
+        { "external on, no key: nothing", 100.0f, true, false, 2, false, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto s = plain (vise::clean);
+        s.threshold = -40.0f;
+        s.ratio = 2.0f;
+        s.attack = 0.01f;
+        s.link = c.link;
+        s.externalSc = c.externalSc;
+        Harness h (s);
+        const auto main = c.leftOnly ? Harness::Source ([] (int i, int ch) { return ch == 0 ? nyquist (i, level) : 0.0f; })
+                                     : Harness::Source ([] (int i, int) { return nyquist (i, 0.001f); });
+        h.run (4800, main, c.withSidechain ? steady (level) : Harness::Source(), 64, c.scChannels);
+        EXPECT_NEAR (h.gr[0].back(), c.expectLeft, 0.02f) << c.what;
+        EXPECT_NEAR (h.gr[1].back(), std::max (0.0f, c.expectRight), 0.02f) << c.what;
+    }
+}
+
+TEST (CompressorEngine, EmptySidechainPassesTheDelayedInput)
+{
+    auto s = plain (vise::clean);
+    s.externalSc = true;
+    s.autoMakeup = true; // off anyway while the external sidechain is on
+    s.threshold = -60.0f;
+    s.lookahead = 5.0f;
+    Harness h (s);
+    h.run (4800, [] (int i, int ch) { return 0.5f * std::sin (0.01f * (float) i + (float) ch); }, {}, 256);
+    const auto latency = h.engine.getLatencySamples();
+    EXPECT_EQ (latency, 240 + h.engine.getColourLatency());
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = (size_t) latency; i < 4800; ++i)
+            ASSERT_EQ (h.output[ch][i], h.input[ch][i - (size_t) latency]) << i;
+}
+
+TEST (CompressorEngine, MixZeroReturnsTheDelayedInputUntouched)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        auto s = plain (style);
+        s.mix = 0.0f;
+        s.makeup = 12.0f;
+        s.color = 60.0f;
+        s.lookahead = 2.0f;
+        s.threshold = -50.0f;
+        Harness h (s);
+        h.run (4000, [] (int i, int ch) { return 0.8f * std::sin (0.03f * (float) i + (float) ch); }, {}, 100);
+        const auto latency = (size_t) h.engine.getLatencySamples();
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = latency; i < 4000; ++i)
+                ASSERT_EQ (h.output[ch][i], h.input[ch][i - latency]) << "style " << style << " sample " << i;
+    }
+}
+
+TEST (CompressorEngine, LatencyIsLookaheadPlusColourWhateverTheColour)
+{
+    for (const auto fs : { 44100.0, 48000.0, 96000.0 })
+        for (const auto colour : { 0.0f, 100.0f })
+        {
+            auto s = plain (vise::clean);
+            s.lookahead = 5.0f;
+            s.color = colour;
+            Harness h (s, fs);
+            h.run (64, {}, {}, 64);
+            const auto expected = (int) std::lrint (5.0f * 0.001f * (float) fs) + h.engine.getColourLatency();
+            EXPECT_EQ (h.engine.getLatencySamples(), expected) << fs;
+            EXPECT_GT (h.engine.getColourLatency(), 0);
+            EXPECT_LE (h.engine.getColourLatency(), 15);
+        }
+}
+
+TEST (CompressorEngine, ColourThroughBlocksMatchesThePerSampleDesign)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        auto s = plain (style);
+        s.threshold = -30.0f;
+        s.color = 0.0f;
+        Harness a (s), b (s);
+        b.engine.setBlockColour (false);
+        const auto signal = [] (int i, int ch) { return 0.6f * std::sin (0.02f * (float) i * (float) (ch + 1)); };
+
+        // Colour off, on (ramping), steady, off again, on again within blocks of odd sizes.
+        for (const auto colour : { 0.0f, 40.0f, 40.0f, 0.0f, 100.0f })
+        {
+            a.settings.color = b.settings.color = colour;
+            a.run (3001, signal, {}, 333);
+            b.run (3001, signal, {}, 333);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < a.output[ch].size(); ++i)
+                ASSERT_NEAR (a.output[ch][i], b.output[ch][i], 1e-6f) << "style " << style << " sample " << i;
+    }
+}
+
+TEST (CompressorEngine, LookaheadChangeIsARaisedCosineFade)
+{
+    auto s = plain (vise::clean);
+    s.threshold = 0.0f;
+    Harness h (s);
+    const auto ramp = [] (int i, int) { return 1.0e-4f * (float) i; };
+    h.run (2000, ramp, {}, 100);
+    h.settings.lookahead = 20.0f; // 960 samples, faded over 480
+    h.run (2000, ramp, {}, 100);
+
+    const auto lc = (size_t) h.engine.getColourLatency();
+    for (int t = 0; t < 480; ++t)
+    {
+        const auto i = (size_t) (2000 + t);
+        const auto w = 0.5f - 0.5f * std::cos ((1.0f - (float) (480 - t) / 480.0f) * juce::MathConstants<float>::pi);
+        const auto expected = 1.0e-4f * (float) i - w * 0.096f;
+        ASSERT_NEAR (h.output[0][i + lc], expected, 1e-5f) << t;
+    }
+    EXPECT_NEAR (h.output[0][2600 + lc], 1.0e-4f * (2600.0f - 960.0f), 1e-5f);
+}
+
+TEST (CompressorEngine, ColourAddsMostlySecondHarmonicAndNoDc)
+{
+    auto s = plain (vise::clean);
+    s.threshold = 0.0f;
+    s.color = 50.0f;
+    auto reference = s;
+    reference.color = 0.0f;
+    Harness h (s), r (reference);
+    const auto f = 1000.0;
+    const auto sine = [f] (int i, int) { return 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / rate); };
+    h.run (96000, sine, {}, 512);
+    r.run (96000, sine, {}, 512);
+
+    // Residual over the last second: DFT at DC and the first harmonics.
+    auto bin = [&] (double hz)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 48000; i < 96000; ++i)
+        {
+            const auto d = (double) (h.output[0][i] - r.output[0][i]);
+            re += d * std::cos (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
+            im += d * std::sin (juce::MathConstants<double>::twoPi * hz * (double) i / rate);
+        }
+        return std::hypot (re, im) / 48000.0 * (hz > 0.0 ? 2.0 : 1.0);
+    };
+
+    const auto h1 = bin (f), h2 = bin (2 * f), h3 = bin (3 * f), dc = bin (0.0);
+    EXPECT_GT (h2, 10.0 * h3);
+    EXPECT_GT (h2, 1.0e-5);
+    EXPECT_LT (dc, 0.01 * h2);
+    EXPECT_LT (h1, h2);
+}
+
+TEST (CompressorEngine, BadInputStaysFinite)
+{
+    struct Case { double fs; int block; };
+    for (const auto c : { Case { 22050.0, 1 }, Case { 44100.0, 8192 }, Case { 192000.0, 777 } })
+        for (int style = 0; style < vise::numStyles + 1; ++style)
+        {
+            EngineSettings s;
+            s.style = style;
+            s.ratio = 0.5f;           // below 1
+            s.lookahead = 1000.0f;    // beyond the delay
+            s.attack = 0.0f;
+            s.release = 0.0f;
+            s.knee = 24.0f;
+            s.range = 60.0f;
+            s.threshold = -60.0f;
+            s.makeup = 24.0f;
+            s.color = 150.0f;
+            s.scHighPass = 100000.0f;
+            Harness h (s, c.fs);
+            h.run (c.block * 2, [] (int i, int) { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; }, {}, c.block);
+            s.ratio = 100.0f;
+            h.settings = s;
+            h.run (c.block * 2, {}, {}, c.block);
+            for (int ch = 0; ch < 2; ++ch)
+                for (const auto x : h.output[ch])
+                    ASSERT_TRUE (std::isfinite (x)) << c.fs << " style " << style;
+            EXPECT_LT (h.engine.getLatencySamples(), h.engine.getDelayLength() + 16);
+        }
+}
+
+TEST (CompressorEngine, ProcessesWithoutAllocating)
+{
+    if (! testing_support::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counter unavailable in this build";
+
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        auto s = plain (style);
+        s.color = 50.0f;
+        s.lookahead = 3.0f;
+        vise::CompressorEngine engine;
+        engine.prepare (rate, s);
+        vise::MeterFeed meter;
+        meter.prepare (rate);
+        juce::AudioBuffer<float> buffer (2, 512), side (2, 512);
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (0, i, nyquist (i, 0.5f));
+
+        testing_support::ScopedAllocationCounter counter;
+        for (int k = 0; k < 50; ++k)
+        {
+            s.lookahead = (float) (k % 3);
+            s.color = (float) (k % 2) * 50.0f;
+            s.externalSc = k % 4 == 0;
+            engine.process (buffer, &side, s, k == 0, &meter);
+        }
+        EXPECT_EQ (counter.count(), 0u) << style;
+    }
+}
+} // namespace

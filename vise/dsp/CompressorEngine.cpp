@@ -1,0 +1,625 @@
+#include "vise/dsp/CompressorEngine.h"
+
+#include "vise/dsp/FastMath.h"
+#include "vise/dsp/MeterFeed.h"
+#include "vise/dsp/StaticCurve.h"
+
+#include <algorithm>
+
+namespace vise
+{
+struct CompressorEngine::Block
+{
+    StyleTraits traits;
+    float fs = 44100.0f;
+    bool useSidechain = false, silentSidechain = false, feedback = false;
+    bool autoRelease = false, optoPath = false;
+    float slope = 0.0f, knee = 0.0f, threshold = 0.0f, range = 0.0f;
+    float attackCoef = 0.0f, releaseEff = 0.0f;
+    float autoFastCoef = 0.0f, riseCoef = 0.0f, autoSlowCoef = 0.0f;
+    float meanSquareCoef = 0.0f, longUpCoef = 0.0f, longDownCoef = 0.0f;
+    float punchClampCoef = 0.0f;
+    int punchHoldSamples = 0;
+    float oneMsCoef = 0.0f, oneSecondCoef = 0.0f;
+    float linkAmount = 0.0f;
+    int numSamples = 0, numChannels = 0;
+};
+
+namespace
+{
+    // Time constant in ms to one-pole coefficient; 0 for non-positive times.
+    float coef (float ms, float fs) noexcept
+    {
+        return ms > 0.0f ? std::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
+    }
+
+    float fastCoef (float ms, float fs) noexcept
+    {
+        return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
+    }
+
+    int lookaheadSamples (float lookaheadMs, float fs, int length) noexcept
+    {
+        const auto l = static_cast<long> (std::lrint (lookaheadMs * 0.001f * fs));
+        return static_cast<int> (std::clamp (l, 0L, static_cast<long> (length - 1)));
+    }
+} // namespace
+
+void CompressorEngine::prepare (double newSampleRate, const EngineSettings& settings)
+{
+    sampleRate = newSampleRate;
+    const auto fs = static_cast<float> (newSampleRate);
+
+    const auto minimum = static_cast<int> (std::ceil (0.02 * newSampleRate)) + 1;
+    auto length = 1;
+    while (length <= minimum)
+        length <<= 1;
+    lookaheadDelay.setSize (2, length);
+
+    gritStage.prepare (newSampleRate);
+    gritStage.select (2);
+    gritStage.setShape (0.35f, 1.7f);
+    gritStage.setDrive (std::pow (10.0f, 0.3f));
+    gritStage.setBias (0.15f);
+    gritActive = styleTraits (settings.style).grit > 0.0f;
+
+    colourStage.prepare (newSampleRate);
+    colourStage.select (3);
+    colourStage.setShape (0.0f, 1.0f);
+    colourStage.setDrive (std::pow (10.0f, 0.3f));
+    colourStage.setBias (0.35f);
+    colourActive = false;
+    pendingCount = 0;
+
+    holdSamples = std::max (1, static_cast<int> (std::lround (0.01 * newSampleRate)));
+
+    const auto lookahead = lookaheadSamples (settings.lookahead, fs, length);
+    lookaheadDelay.setDelayNow (lookahead);
+    latencySamples = lookahead + colourStage.getLatency();
+
+    const auto ramp = static_cast<int> (std::floor (0.05 * newSampleRate));
+    makeupGain.reset (ramp, makeupGain.target);
+    mix.reset (ramp, mix.target);
+    colour.reset (ramp, colour.target);
+    attackMs.reset (ramp, std::max (settings.attack, 0.001f));
+
+    sidechainFilter.prepare (newSampleRate);
+}
+
+void CompressorEngine::clearState() noexcept
+{
+    sidechainFilter.resetFilter();
+    for (int j = 0; j < 2; ++j)
+    {
+        meanSquare[j] = envelope[j] = slowEnvelope[j] = previousOutput[j] = 0.0f;
+        heldPeak[j] = 0.0f;
+        holdCount[j] = punchHold[j] = rearmCount[j] = 0;
+        gainReduction[j] = 0.0f;
+        armed[j] = true;
+    }
+    longCompression = lastTargetGr = 0.0f;
+}
+
+void CompressorEngine::reset() noexcept
+{
+    lookaheadDelay.clear();
+    gritStage.reset();
+    colourStage.reset();
+    colourActive = false;
+    pendingCount = 0;
+    clearState();
+}
+
+void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
+{
+    lookaheadDelay = o.lookaheadDelay;
+    sidechainFilter = o.sidechainFilter;
+    latencySamples = o.latencySamples;
+    for (int j = 0; j < 2; ++j)
+    {
+        meanSquare[j] = o.meanSquare[j];
+        envelope[j] = o.envelope[j];
+        previousOutput[j] = o.previousOutput[j];
+        slowEnvelope[j] = o.slowEnvelope[j];
+        heldPeak[j] = o.heldPeak[j];
+        holdCount[j] = o.holdCount[j];
+        punchHold[j] = o.punchHold[j];
+        rearmCount[j] = o.rearmCount[j];
+        armed[j] = o.armed[j];
+        gainReduction[j] = o.gainReduction[j];
+    }
+    autoReleaseSeen = o.autoReleaseSeen;
+    longCompression = o.longCompression;
+    lastTargetGr = o.lastTargetGr;
+    autoMakeupDb = o.autoMakeupDb;
+    makeupGain = o.makeupGain;
+    mix = o.mix;
+    colour = o.colour;
+    attackMs = o.attackMs;
+    colourStage.copyRingFrom (o.colourStage);
+
+    gritStage.reset();
+    gritActive = false;
+    colourStage.resetFilters();
+    colourActive = false;
+    pendingCount = 0;
+}
+
+void CompressorEngine::setAttackCoefficients (Block& b, float a) const noexcept
+{
+    auto attackEff = b.traits.attackScale * a;
+    if (b.traits.feedback && b.traits.grit > 0.0f)
+        attackEff = std::max (0.1f, attackEff);
+    b.attackCoef = coef (attackEff, b.fs);
+    b.punchClampCoef = coef (0.25f * a, b.fs);
+    b.punchHoldSamples = static_cast<int> (std::lround (a * 0.001f * b.fs));
+}
+
+void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain,
+                                const EngineSettings& s, bool snap, MeterFeed* meter) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    Block b;
+    b.fs = static_cast<float> (sampleRate);
+    b.numChannels = std::min (main.getNumChannels(), 2);
+    b.numSamples = main.getNumSamples();
+
+    // 1-4: style, detector source, slope, knee.
+    b.traits = styleTraits (s.style);
+    const auto& traits = b.traits;
+    const auto haveSidechain = sidechain != nullptr && sidechain->getNumChannels() > 0;
+    b.useSidechain = s.externalSc && haveSidechain;
+    b.silentSidechain = s.externalSc && ! haveSidechain;
+    b.feedback = traits.feedback && ! s.externalSc;
+    const auto ratio = std::max (1.0f, s.ratio);
+    b.slope = b.feedback ? std::min (40.0f, ratio - 1.0f) : 1.0f - 1.0f / ratio;
+    b.knee = std::max (traits.minKnee, s.knee);
+    b.threshold = s.threshold;
+    b.range = s.range;
+
+    // 5: lookahead.
+    const auto lookahead = lookaheadSamples (s.lookahead, b.fs, lookaheadDelay.getLength());
+    const auto pending = lookaheadDelay.getPendingDelay();
+    if (lookahead != (pending >= 0 ? pending : lookaheadDelay.getDelay()))
+    {
+        if (snap)
+            lookaheadDelay.setDelayNow (lookahead);
+        else
+            lookaheadDelay.setDelay (lookahead, static_cast<int> (std::lround (0.01 * sampleRate)));
+    }
+    else if (snap && lookaheadDelay.isFading())
+    {
+        lookaheadDelay.setDelayNow (lookahead);
+    }
+
+    // 6-8: grit, latency, sidechain filter.
+    if ((traits.grit > 0.0f) != gritActive)
+    {
+        gritActive = traits.grit > 0.0f;
+        gritStage.reset();
+    }
+    latencySamples = lookahead + colourStage.getLatency();
+    if (s.scHighPass != sidechainFilter.cachedCutoff)
+        sidechainFilter.setCutoff (s.scHighPass);
+
+    // 9-10, 15: attack.
+    const auto attackTarget = std::max (s.attack, 0.001f);
+    if (snap)
+        attackMs.jumpTo (attackTarget);
+    else
+        attackMs.setTarget (attackTarget);
+    setAttackCoefficients (b, attackMs.current);
+
+    // 11-14, 16: release and the other time constants.
+    b.autoRelease = s.autoRelease;
+    b.optoPath = traits.optoRelease && ! s.autoRelease;
+    b.releaseEff = traits.releaseScale * s.release;
+    if (s.autoRelease != autoReleaseSeen)
+    {
+        for (int j = 0; j < 2; ++j)
+        {
+            envelope[j] = std::max (envelope[j], gainReduction[j]);
+            slowEnvelope[j] = 0.0f;
+        }
+        autoReleaseSeen = s.autoRelease;
+    }
+    b.autoFastCoef = coef (50.0f * traits.releaseScale, b.fs);
+    b.riseCoef = coef (400.0f, b.fs);
+    b.autoSlowCoef = coef (1000.0f * traits.releaseScale, b.fs);
+    const auto rmsCoef = coef (traits.rmsWindowMs, b.fs);
+    b.meanSquareCoef = rmsCoef > 0.0f ? rmsCoef : coef (20.0f, b.fs);
+    b.longUpCoef = coef (1500.0f, b.fs);
+    b.longDownCoef = coef (3000.0f, b.fs);
+    b.oneMsCoef = coef (1.0f, b.fs);
+    b.oneSecondCoef = coef (1000.0f, b.fs);
+    b.linkAmount = s.link / 100.0f;
+
+    // 18: grit shape.
+    if (gritActive)
+        gritStage.setShape (traits.grit, 2.0f * traits.grit + 1.0f);
+
+    // 19-20: makeup, mix, colour targets.
+    autoMakeupDb = s.externalSc ? 0.0f : std::clamp (-12.0f - staticCurve (s, -12.0f), 0.0f, 24.0f);
+    const auto makeupTarget = std::pow (10.0f, ((s.autoMakeup ? autoMakeupDb : 0.0f) + s.makeup) / 20.0f);
+    const auto mixTarget = s.mix / 100.0f;
+    const auto c = std::clamp (s.color / 100.0f, 0.0f, 1.0f);
+    const auto colourTarget = c + (1.0f - c) * traits.baseColour;
+    if (snap)
+    {
+        makeupGain.jumpTo (makeupTarget);
+        mix.jumpTo (mixTarget);
+        colour.jumpTo (colourTarget);
+    }
+    else
+    {
+        makeupGain.setTarget (makeupTarget);
+        mix.setTarget (mixTarget);
+        colour.setTarget (colourTarget);
+    }
+
+    if (b.numChannels == 0 || b.numSamples == 0)
+        return;
+
+    if (blockColour)
+        run<true> (main, sidechain, b, meter);
+    else
+        run<false> (main, sidechain, b, meter);
+}
+
+template <bool blockMode>
+void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b,
+                            MeterFeed* meter) noexcept
+{
+    const auto& traits = b.traits;
+    const auto n = b.numChannels;
+    const auto numSamples = b.numSamples;
+    float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : nullptr };
+
+    const float* sc[2] = { nullptr, nullptr };
+    auto scSamples = 0;
+    if (b.useSidechain)
+    {
+        const auto scChannels = sidechain->getNumChannels();
+        sc[0] = sidechain->getReadPointer (0);
+        sc[1] = sidechain->getReadPointer (std::min (1, scChannels - 1));
+        scSamples = sidechain->getNumSamples();
+    }
+
+    const bool rms = traits.rmsWindowMs > 0.0f;
+    const bool hold = traits.peakHold;
+    const auto progDep = traits.programDependence;
+    float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (attackMs.isRamping())
+            setAttackCoefficients (b, attackMs.next());
+        const auto M = mix.next();
+        const auto G = makeupGain.next();
+        const auto colourAmt = colour.next();
+
+        // Detector.
+        float levelDb[2] = { -120.0f, -120.0f };
+        for (int j = 0; j < n; ++j)
+        {
+            float x;
+            if (b.silentSidechain)
+                x = 0.0f;
+            else if (b.feedback)
+                x = previousOutput[j];
+            else if (b.useSidechain)
+                x = i < scSamples ? sc[j][i] : 0.0f;
+            else
+                x = io[j][i];
+
+            const auto hp = sidechainFilter.filter (j, x);
+            const auto hp2 = hp * hp;
+            meanSquare[j] = (meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
+
+            float level;
+            if (rms)
+            {
+                level = std::sqrt (meanSquare[j]) * 1.4142135f;
+            }
+            else
+            {
+                level = std::abs (hp);
+                if (hold)
+                {
+                    if (level >= heldPeak[j])
+                    {
+                        heldPeak[j] = level;
+                        holdCount[j] = holdSamples;
+                    }
+                    else if (holdCount[j] > 0)
+                    {
+                        --holdCount[j];
+                        level = heldPeak[j];
+                    }
+                    else
+                    {
+                        heldPeak[j] = level;
+                        holdCount[j] = holdSamples;
+                    }
+                }
+            }
+            levelDb[j] = fastmath::gainToDb (level);
+        }
+        const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
+
+        // Program dependence.
+        if (lastTargetGr > 1.0f)
+            longCompression = (longCompression - 1.0f) * b.longUpCoef + 1.0f;
+        else
+            longCompression = longCompression * b.longDownCoef;
+        const auto m = 1.0f + 2.0f * progDep * longCompression;
+        if (m != lastM)
+        {
+            releaseCoef = fastCoef (m * b.releaseEff, b.fs);
+            lastM = m;
+        }
+
+        float sampleTarget = 0.0f, sampleGainDb = 0.0f, inputPeak = 0.0f;
+        float dry[2] = {}, wet[2] = {};
+
+        for (int j = 0; j < n; ++j)
+        {
+            // Gain computer.
+            const auto linked = (1.0f - b.linkAmount) * levelDb[j] + b.linkAmount * maxLevelDb;
+            const auto T = -kneeGain (linked - b.threshold, b.slope, b.knee, b.range);
+            sampleTarget = std::max (sampleTarget, T);
+
+            // Re-arming.
+            if (T < 1.0f)
+                rearmCount[j] = std::min (holdSamples, rearmCount[j] + 1);
+            else
+                rearmCount[j] = 0;
+            if (rearmCount[j] >= holdSamples)
+                armed[j] = true;
+
+            if (! traits.punch)
+                punchHold[j] = 0;
+            if (! b.autoRelease && ! b.optoPath)
+                slowEnvelope[j] = 0.0f;
+
+            auto& env = envelope[j];
+            auto& slow = slowEnvelope[j];
+            float gr;
+
+            if (traits.punch)
+            {
+                if (armed[j] && punchHold[j] == 0 && env < 1.0f && T > env + 3.0f)
+                {
+                    punchHold[j] = b.punchHoldSamples;
+                    armed[j] = false;
+                }
+
+                float c;
+                if (T > env)
+                {
+                    if (punchHold[j] > 0)
+                    {
+                        c = 1.0f;
+                        --punchHold[j];
+                    }
+                    else
+                    {
+                        c = b.punchClampCoef;
+                    }
+                }
+                else
+                {
+                    c = b.autoRelease ? b.autoFastCoef : releaseCoef;
+                    if (punchHold[j] > 0)
+                        --punchHold[j];
+                }
+                env = (env - T) * c + T;
+
+                if (b.autoRelease)
+                {
+                    if (punchHold[j] > 0)
+                    {
+                        slow = slow * b.oneMsCoef;
+                    }
+                    else
+                    {
+                        const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
+                        slow = (slow - env) * cs + env;
+                    }
+                    gr = std::max (env, slow);
+                }
+                else
+                {
+                    gr = env;
+                }
+            }
+            else if (b.optoPath)
+            {
+                float c;
+                if (T >= env)
+                {
+                    c = b.attackCoef;
+                    holdCount[j] = holdSamples;
+                }
+                else if (holdCount[j] > 0)
+                {
+                    --holdCount[j];
+                    c = 1.0f;
+                }
+                else
+                {
+                    c = releaseCoef;
+                }
+                env = (env - T) * c + T;
+
+                float cs;
+                if (env > slow)
+                {
+                    cs = b.oneSecondCoef;
+                }
+                else
+                {
+                    if (m != lastSlowM)
+                    {
+                        optoSlowCoef = fastCoef (m * 1000.0f, b.fs);
+                        lastSlowM = m;
+                    }
+                    cs = optoSlowCoef;
+                }
+                slow = (slow - env) * cs + env;
+                gr = std::max (0.5f * slow, env);
+            }
+            else if (b.autoRelease)
+            {
+                const auto c = T > env ? b.attackCoef : b.autoFastCoef;
+                env = (env - T) * c + T;
+                const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
+                slow = (slow - env) * cs + env;
+                gr = std::max (env, slow);
+            }
+            else
+            {
+                const auto c = T > env ? b.attackCoef : releaseCoef;
+                env = (env - T) * c + T;
+                gr = env;
+            }
+
+            // Apply to the delayed input.
+            gainReduction[j] = gr;
+            const auto gain = gr > 0.0f ? fastmath::dbToGain (-gr) : 1.0f;
+            sampleGainDb = std::min (sampleGainDb, -gr);
+            dry[j] = lookaheadDelay.push (j, io[j][i]);
+            wet[j] = dry[j] * gain;
+            inputPeak = std::max (inputPeak, std::abs (dry[j]));
+        }
+        lastTargetGr = sampleTarget;
+
+        // Grit.
+        float grit[2] = {};
+        if (gritActive)
+        {
+            float g[2] = { 1.0f, 1.0f };
+            for (int j = 0; j < n; ++j)
+            {
+                const auto pre = std::min (10.0f, envelope[j] * 0.5f);
+                g[j] = fastmath::dbToGain (pre);
+                grit[j] = wet[j] * g[j];
+            }
+            gritStage.process (grit, n);
+            for (int j = 0; j < n; ++j)
+                grit[j] = std::clamp (0.2f + 0.08f * envelope[j], 0.2f, 1.0f) / g[j] * grit[j];
+        }
+
+        // Colour.
+        float z[2] = {};
+        float drive = 0.0f;
+        const bool coloured = colourAmt > 0.0f;
+        if (coloured)
+        {
+            if (! colourActive)
+            {
+                if constexpr (blockMode)
+                    flushColour (main, n, meter);
+                colourStage.resetFilters();
+                colourActive = true;
+            }
+            drive = fastmath::dbToGain (10.0f * colourAmt + 6.0f);
+            z[0] = wet[0];
+            z[1] = wet[1];
+            if constexpr (! blockMode)
+            {
+                colourStage.setDrive (drive);
+                colourStage.process (z, n);
+            }
+        }
+        else
+        {
+            if constexpr (blockMode)
+                if (pendingCount > 0)
+                    flushColour (main, n, meter);
+            colourActive = false;
+        }
+
+        // Output.
+        float outputPeak = 0.0f;
+        for (int j = 0; j < n; ++j)
+        {
+            previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
+            const auto clean = dry[j] + (wet[j] * G - dry[j]) * M;
+            auto out = colourStage.align (j, clean);
+            if (gritActive)
+                out += G * grit[j] * M;
+
+            if constexpr (blockMode)
+            {
+                if (coloured)
+                    pendingZ[j][pendingCount] = z[j];
+            }
+            else
+            {
+                if (coloured)
+                    out += colourAmt * z[j] * G * M;
+            }
+
+            io[j][i] = out;
+            outputPeak = std::max (outputPeak, std::abs (out));
+        }
+        colourStage.advanceRing();
+        lookaheadDelay.advance();
+
+        if constexpr (blockMode)
+        {
+            if (coloured)
+            {
+                if (pendingCount == 0)
+                    pendingStart = i;
+                pendingDrive[pendingCount] = drive;
+                pendingScale[pendingCount] = colourAmt;
+                pendingG[pendingCount] = G;
+                pendingM[pendingCount] = M;
+                pendingInput[pendingCount] = inputPeak;
+                pendingGainDb[pendingCount] = sampleGainDb;
+                if (++pendingCount == chunk)
+                    flushColour (main, n, meter);
+                continue;
+            }
+        }
+
+        if (meter != nullptr)
+            meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+    }
+
+    if constexpr (blockMode)
+        if (pendingCount > 0)
+            flushColour (main, n, meter);
+}
+
+void CompressorEngine::flushColour (juce::AudioBuffer<float>& main, int n, MeterFeed* meter) noexcept
+{
+    if (pendingCount == 0)
+        return;
+
+    float* z[2] = { pendingZ[0], pendingZ[1] };
+    colourStage.processBlock (z, n, pendingCount, pendingDrive);
+
+    float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : nullptr };
+
+    for (int k = 0; k < pendingCount; ++k)
+    {
+        const auto i = pendingStart + k;
+        float outputPeak = 0.0f;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto out = io[j][i] + pendingScale[k] * z[j][k] * pendingG[k] * pendingM[k];
+            io[j][i] = out;
+            outputPeak = std::max (outputPeak, std::abs (out));
+        }
+
+        if (meter != nullptr)
+            meter->pushSample (pendingInput[k], outputPeak, pendingGainDb[k]);
+    }
+
+    pendingCount = 0;
+}
+} // namespace vise

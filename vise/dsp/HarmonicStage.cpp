@@ -1,0 +1,209 @@
+#include "vise/dsp/HarmonicStage.h"
+
+#include "vise/dsp/FastMath.h"
+
+namespace vise
+{
+namespace
+{
+    // Colour runs through the oversampler in chunks of this many samples.
+    constexpr int chunkSize = 64;
+} // namespace
+
+void HarmonicStage::prepare (double sampleRate)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+    {
+        if (oversamplers[i] == nullptr)
+        {
+            oversamplers[i] = std::make_unique<Oversampling> (2, i + 1, Oversampling::filterHalfBandPolyphaseIIR, true, true);
+            oversamplers[i]->initProcessing (chunkSize);
+        }
+    }
+
+    blockCapacity = chunkSize;
+    dcCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * 5.0 / sampleRate));
+    reset();
+}
+
+void HarmonicStage::select (int index)
+{
+    selected = juce::jlimit (0, 4, index);
+    latency = selected > 0 ? juce::jlimit (0, ringSize - 1, juce::roundToInt (oversamplers[(size_t) selected - 1]->getLatencyInSamples()))
+                           : 0;
+    resetFilters();
+}
+
+void HarmonicStage::setShape (float a, float newK)
+{
+    residualReduction = a;
+    k = newK;
+    updateDerived();
+}
+
+void HarmonicStage::setDrive (float newDrive)
+{
+    drive = newDrive;
+    updateDerived();
+}
+
+void HarmonicStage::setBias (float newBias)
+{
+    bias = newBias;
+    updateDerived();
+}
+
+void HarmonicStage::updateDerived() noexcept
+{
+    dk = drive * k;
+    tb = std::tanh (bias);
+    norm = 1.0f / ((1.0f - tb * tb) * dk);
+    biased = (drive != 1.0f || bias != 0.0f);
+}
+
+void HarmonicStage::shape (float* data, size_t count, float dkValue, float normValue) const noexcept
+{
+    const auto keep = 1.0f - residualReduction;
+
+    if (biased)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto x = data[i];
+            data[i] = ((fastmath::tanh (dkValue * x + bias) - tb) * normValue - x) * keep;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto x = data[i];
+            data[i] = (fastmath::tanh (k * x) / k - x) * keep;
+        }
+    }
+}
+
+void HarmonicStage::process (float* values, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    if (selected == 0)
+    {
+        shape (values, (size_t) n, dk, norm);
+    }
+    else
+    {
+        float* channels[2] = { values, values + 1 };
+        juce::dsp::AudioBlock<float> block (channels, (size_t) n, 1);
+        auto& os = *oversamplers[(size_t) selected - 1];
+        auto up = os.processSamplesUp (block);
+
+        for (size_t ch = 0; ch < (size_t) n; ++ch)
+            shape (up.getChannelPointer (ch), up.getNumSamples(), dk, norm);
+
+        os.processSamplesDown (block);
+    }
+
+    if (bias != 0.0f)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            auto& st = dcState[j];
+            const auto in = values[j];
+            const auto out = (in - st[0]) + dcCoefficient * st[1];
+            st[0] = in;
+            st[1] = out;
+            values[j] = out;
+        }
+    }
+}
+
+void HarmonicStage::processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept
+{
+    if (n <= 0 || numSamples <= 0)
+        return;
+
+    const auto tbTerm = 1.0f - tb * tb;
+
+    for (int start = 0; start < numSamples; start += blockCapacity)
+    {
+        const auto count = std::min (blockCapacity, numSamples - start);
+        float* chunk[2] = { channels[0] + start, n > 1 ? channels[1] + start : nullptr };
+        juce::dsp::AudioBlock<float> block (chunk, (size_t) n, (size_t) count);
+
+        if (selected == 0)
+        {
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto dkValue = drives[start + i] * k;
+                    shape (chunk[j] + i, 1, dkValue, 1.0f / (tbTerm * dkValue));
+                }
+        }
+        else
+        {
+            auto& os = *oversamplers[(size_t) selected - 1];
+            auto up = os.processSamplesUp (block);
+            const auto factor = (size_t) getOversamplingFactor();
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto dkValue = drives[start + i] * k;
+                const auto normValue = 1.0f / (tbTerm * dkValue);
+
+                for (size_t ch = 0; ch < (size_t) n; ++ch)
+                    shape (up.getChannelPointer (ch) + (size_t) i * factor, factor, dkValue, normValue);
+            }
+
+            os.processSamplesDown (block);
+        }
+
+        if (bias != 0.0f)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                auto& st = dcState[j];
+                auto* data = chunk[j];
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto in = data[i];
+                    const auto out = (in - st[0]) + dcCoefficient * st[1];
+                    st[0] = in;
+                    st[1] = out;
+                    data[i] = out;
+                }
+            }
+        }
+    }
+
+    if (numSamples > 0)
+        setDrive (drives[numSamples - 1]);
+}
+
+void HarmonicStage::reset() noexcept
+{
+    resetFilters();
+    ringIndex = 0;
+    for (auto& channel : ring)
+        std::fill (std::begin (channel), std::end (channel), 0.0f);
+}
+
+void HarmonicStage::resetFilters() noexcept
+{
+    if (selected > 0 && oversamplers[(size_t) selected - 1] != nullptr)
+        oversamplers[(size_t) selected - 1]->reset();
+
+    for (auto& st : dcState)
+        st[0] = st[1] = 0.0f;
+}
+
+void HarmonicStage::copyRingFrom (const HarmonicStage& other) noexcept
+{
+    std::copy (&other.ring[0][0], &other.ring[0][0] + 2 * ringSize, &ring[0][0]);
+    ringIndex = other.ringIndex;
+}
+} // namespace vise

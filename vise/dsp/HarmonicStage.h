@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+namespace vise
+{
+/** An oversampled, optionally biased tanh waveshaper that returns only what it adds to the
+    signal (its residual), so the clean path never runs through the oversampler. Also holds the
+    16-slot ring that keeps the clean path in time with the residual. */
+class HarmonicStage
+{
+public:
+    static constexpr int ringSize = 16;
+
+    /** Builds the oversamplers (2x, 4x, 8x, 16x); allocates. */
+    void prepare (double sampleRate);
+
+    /** 0 = none, 1..4 = 2x, 4x, 8x, 16x; resets the filters. */
+    void select (int index);
+
+    void setShape (float residualReduction, float k);
+    void setDrive (float newDrive);
+    void setBias (float newBias);
+
+    /** Replaces the n channel values of one sample with the stage's residual. */
+    void process (float* values, int n) noexcept;
+
+    /** Processes numSamples consecutive samples of n channels in place, with one drive per sample. */
+    void processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept;
+
+    /** Filters, DC blocker and ring. */
+    void reset() noexcept;
+    /** Filters and DC blocker only. */
+    void resetFilters() noexcept;
+    /** Takes over another stage's ring and its write position. */
+    void copyRingFrom (const HarmonicStage& other) noexcept;
+
+    int getLatency() const noexcept { return latency; }
+    int getOversamplingFactor() const noexcept { return selected > 0 ? 1 << selected : 1; }
+
+    /** Writes the clean sample for channel j and returns the one written `latency` samples ago. */
+    float align (int j, float clean) noexcept
+    {
+        ring[(size_t) j][(size_t) ringIndex] = clean;
+        return ring[(size_t) j][(size_t) ((ringIndex - latency) & (ringSize - 1))];
+    }
+    void advanceRing() noexcept { ringIndex = (ringIndex + 1) & (ringSize - 1); }
+
+    float getDrive() const noexcept { return drive; }
+    float getBias() const noexcept { return bias; }
+
+private:
+    void updateDerived() noexcept;
+    void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    int selected = 0;
+    float residualReduction = 0.0f, k = 1.0f, drive = 1.0f, bias = 0.0f;
+    float dk = 1.0f, tb = 0.0f, norm = 1.0f;
+    bool biased = false;
+    float dcCoefficient = 0.0f;
+    float dcState[2][2] {};
+    int latency = 0;
+    int ringIndex = 0;
+    float ring[2][ringSize] {};
+    int blockCapacity = 0;
+};
+} // namespace vise

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "vise/dsp/MeterRecord.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace vise
+{
+/** The history the engine publishes for the editor: 120 records per second through a lock-free
+    single-producer, single-consumer FIFO. A full FIFO drops new records.
+
+    The audio thread calls prepare and pushSample; one reader thread calls read. */
+class MeterFeed
+{
+public:
+    static constexpr int capacity = 2048;
+
+    MeterFeed();
+
+    void prepare (double sampleRate) noexcept;
+
+    void pushSample (float inputPeak, float outputPeak, float sampleGainDb) noexcept
+    {
+        inputEnv = std::max (inputEnv * decay, inputPeak);
+        outputEnv = std::max (outputEnv * decay, outputPeak);
+        inputMax = std::max (inputMax, inputEnv);
+        outputMax = std::max (outputMax, outputEnv);
+
+        if (std::abs (sampleGainDb) > std::abs (grExtreme))
+            grExtreme = sampleGainDb;
+
+        if (++counter >= decimation)
+            emit();
+    }
+
+    /** Hands every available record to `sink` (in order) and releases them; returns the count. */
+    template <typename Sink>
+    int read (Sink&& sink)
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+
+        for (int i = 0; i < size1; ++i)
+            sink (records[(size_t) (start1 + i)]);
+        for (int i = 0; i < size2; ++i)
+            sink (records[(size_t) (start2 + i)]);
+
+        fifo.finishedRead (size1 + size2);
+        return size1 + size2;
+    }
+
+    int getNumReady() const noexcept { return fifo.getNumReady(); }
+    int getDecimation() const noexcept { return decimation; }
+
+private:
+    void emit() noexcept;
+
+    juce::AbstractFifo fifo { capacity };
+    std::array<MeterRecord, capacity> records;
+    int decimation = 400;
+    int counter = 0;
+    float inputMax = 0.0f, outputMax = 0.0f;
+    float grExtreme = 0.0f;
+    float inputEnv = 0.0f, outputEnv = 0.0f;
+    float decay = 0.0f;
+};
+} // namespace vise
