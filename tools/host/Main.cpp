@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "DemoSignal.h"
 #include "HostedPlugin.h"
+#include "HostPresets.h"
 
 #include <algorithm>
 #include <iostream>
@@ -21,8 +22,11 @@ void usage()
 {
     std::cout << "usage:\n"
                  "  corvel-host info BUNDLE\n"
+                 "  corvel-host presets\n"
                  "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
                  "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
+                 "                     [--state-in FILE] [--preset NAME] [--state-out FILE]\n"
+                 "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering)\n"
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
                  "  corvel-host levels FILE.wav\n";
 }
@@ -100,6 +104,16 @@ int runInfo (const juce::StringArray& args)
 }
 
 //==============================================================================
+int runPresets (const juce::StringArray& args)
+{
+    if (! args.isEmpty())
+        return usage(), 2;
+
+    host::listPresets (std::cout);
+    return 0;
+}
+
+//==============================================================================
 struct ParameterEvent
 {
     int sample = 0;
@@ -128,7 +142,8 @@ int runRender (const juce::StringArray& args)
 
     juce::StringArray sets;
     juce::Array<std::pair<double, juce::String>> timedSets;
-    juce::File sidechainFile;
+    juce::File sidechainFile, stateIn, stateOut;
+    juce::String presetName;
     int blockSize = defaultBlockSize;
     bool compensate = false;
 
@@ -150,6 +165,12 @@ int runRender (const juce::StringArray& args)
             blockSize = args[++i].getIntValue();
         else if (a == "--compensate")
             compensate = true;
+        else if (a == "--preset" && i + 1 < args.size())
+            presetName = args[++i];
+        else if (a == "--state-in" && i + 1 < args.size())
+            stateIn = cwd.getChildFile (args[++i]);
+        else if (a == "--state-out" && i + 1 < args.size())
+            stateOut = cwd.getChildFile (args[++i]);
         else
             return fail ("unknown or incomplete option " + a);
     }
@@ -194,6 +215,12 @@ int runRender (const juce::StringArray& args)
     if (! hosted->setLayout (mainSet, sidechainSet))
         return fail ("the plug-in refuses main " + layoutName (mainSet) + " with sidechain " + layoutName (sidechainSet));
 
+    if (stateIn != juce::File() && ! host::restoreState (*hosted, stateIn, error))
+        return fail (error);
+
+    if (presetName.isNotEmpty() && ! host::applyPreset (*hosted, presetName, error))
+        return fail (error);
+
     for (const auto& assignment : sets)
     {
         juce::String name, text;
@@ -202,6 +229,9 @@ int runRender (const juce::StringArray& args)
         if (! hosted->setParameterText (name, text, error))
             return fail (error);
     }
+
+    if (stateOut != juce::File() && ! host::saveState (*hosted, stateOut, error))
+        return fail (error);
 
     std::vector<ParameterEvent> events;
 
@@ -345,6 +375,8 @@ int main (int argc, char* argv[])
 
     if (command == "info")
         return runInfo (args);
+    if (command == "presets")
+        return runPresets (args);
     if (command == "render")
         return runRender (args);
     if (command == "demo-signal")
