@@ -1,5 +1,7 @@
 #include "tarrow/presets/PresetStorage.h"
 
+#include <cstring>
+
 namespace tarrow::presetStorage
 {
 juce::File productFolder (const juce::String& productName)
@@ -17,7 +19,15 @@ juce::File favouritesFile (const juce::File& folder) { return folder.getChildFil
 
 juce::String legalPresetName (const juce::String& typed)
 {
-    const auto name = juce::File::createLegalFileName (typed.trim());
+    auto name = juce::File::createLegalFileName (typed.trim());
+
+    // File systems count bytes, not characters: a long name in a non-Latin script would
+    // otherwise fail to save at all.
+    constexpr int maxNameBytes = 255;
+    const auto extensionBytes = static_cast<int> (std::strlen (presetExtension));
+
+    while (static_cast<int> (name.getNumBytesAsUTF8()) + extensionBytes > maxNameBytes)
+        name = name.dropLastCharacters (1);
 
     if (name.removeCharacters (".").trim().isEmpty())
         return {};
@@ -49,8 +59,10 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 
 bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    // The temporary name never matches the preset pattern, so a leftover is never listed.
-    const auto temp = target.getSiblingFile ("." + target.getFileName() + ".saving");
+    // A short hidden name that never matches the preset pattern, so a leftover is never listed
+    // and a target name at the length limit still has room for it.
+    const auto temp = target.getSiblingFile (".tarrow-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                             + ".saving");
     temp.deleteFile();
 
     {

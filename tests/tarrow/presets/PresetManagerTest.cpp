@@ -262,6 +262,8 @@ TEST (PresetManager, TypedNamesNeverLeaveThePresetsFolder)
         { "/etc/x", "etcx" },
         { "..\\..\\y", "....y" },
         { juce::String::repeatedString ("n", 300), juce::String::repeatedString ("n", 128) },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\x97\xa5"), 300), // 3 bytes each: 80 fit
+          juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\x97\xa5"), 80) },
         { "..", {} },
         { " . . ", {} },
         { "", {} },

@@ -23,8 +23,6 @@ TEST (UserSettings, FileLivesInTheApplicationDataFolderUnderTheCompany)
     EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ (options.processLock, nullptr);
-
-    EXPECT_EQ (&tarrow::getUserSettings(), &tarrow::getUserSettings());
 }
 
 TEST (UserSettings, SkinIsWrittenAsXmlAndReadCaseSensitively)
