@@ -289,6 +289,9 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     const bool hold = traits.peakHold;
     const auto progDep = traits.programDependence;
     float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
+    // Held peaks and settled envelopes repeat the same values: reuse their log and exp.
+    float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
+    float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -316,12 +319,14 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
             const auto hp2 = hp * hp;
             meanSquare[j] = (meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
 
-            float level;
             if (rms)
             {
-                level = std::sqrt (meanSquare[j]) * 1.4142135f;
+                // 20 log10 (sqrt (ms) * sqrt (2)) without the square root.
+                levelDb[j] = fastmath::powerToDb (2.0f * meanSquare[j]);
+                continue;
             }
-            else
+
+            float level;
             {
                 level = std::abs (hp);
                 if (hold)
@@ -343,7 +348,12 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                     }
                 }
             }
-            levelDb[j] = fastmath::gainToDb (level);
+            if (level != lastLevel[j])
+            {
+                lastLevel[j] = level;
+                lastLevelDb[j] = fastmath::gainToDb (level);
+            }
+            levelDb[j] = lastLevelDb[j];
         }
         const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
 
@@ -486,7 +496,12 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
 
             // Apply to the delayed input.
             gainReduction[j] = gr;
-            const auto gain = gr > 0.0f ? fastmath::dbToGain (-gr) : 1.0f;
+            if (gr != lastGr[j])
+            {
+                lastGr[j] = gr;
+                lastGain[j] = gr > 0.0f ? fastmath::dbToGain (-gr) : 1.0f;
+            }
+            const auto gain = lastGain[j];
             sampleGainDb = std::min (sampleGainDb, -gr);
             dry[j] = lookaheadDelay.push (j, io[j][i]);
             wet[j] = dry[j] * gain;

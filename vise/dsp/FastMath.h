@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,22 +11,28 @@ namespace vise::fastmath
 // over the ranges the engine uses them in (levels down to -120 dB, gains down to -60 dB,
 // coefficients in 0..1, waveshaper arguments of any size).
 
-/** 2^x for x in [-126, 126]; relative error below 3e-7. */
-inline float exp2 (float x) noexcept
+/** 2^x for x in [-126, 126], not clamped (vectorises). */
+inline float exp2InRange (float x) noexcept
 {
-    x = x < -126.0f ? -126.0f : (x > 126.0f ? 126.0f : x);
-    const auto fi = std::floor (x + 0.5f);
-    const auto f = x - fi;
+    // Round to nearest through truncation of a positive number.
+    const auto fi = static_cast<std::int32_t> (x + 128.5f) - 128;
+    const auto f = x - static_cast<float> (fi);
     // Taylor polynomial for 2^f on [-0.5, 0.5]: truncation error below 2e-7.
     const auto p = 1.0f
                    + f * (0.693147182f
                           + f * (0.240226507f
                                  + f * (0.0555041087f
                                         + f * (0.00961812911f + f * (0.00133335581f + f * 0.000154034654f)))));
-    const auto bits = static_cast<std::int32_t> (static_cast<std::int32_t> (fi) + 127) << 23;
+    const auto bits = static_cast<std::int32_t> (static_cast<std::uint32_t> (fi + 127) << 23);
     float scale;
     std::memcpy (&scale, &bits, sizeof (scale));
     return p * scale;
+}
+
+/** 2^x, clamped to [-126, 126]; relative error below 3e-7. */
+inline float exp2 (float x) noexcept
+{
+    return exp2InRange (std::min (126.0f, std::max (-126.0f, x)));
 }
 
 inline float exp (float x) noexcept { return exp2 (x * 1.44269504f); }
@@ -59,14 +66,31 @@ inline float gainToDb (float x) noexcept
     return 6.02059991f * log2 (x);
 }
 
-/** tanh through exp; absolute error about 1e-7. */
+/** 10 log10 (x) for a power, floored at -120 dB (x <= 1e-12). */
+inline float powerToDb (float x) noexcept
+{
+    if (! (x > 1.0e-12f))
+        return -120.0f;
+    return 3.01029996f * log2 (x);
+}
+
+/** tanh through exp; absolute error about 2e-7. The clamp and the sign work on the bits:
+    float compares would keep the compiler from vectorising loops that call this. */
 inline float tanh (float x) noexcept
 {
-    const auto a = std::abs (x);
-    if (a > 9.0f)
-        return x < 0.0f ? -1.0f : 1.0f;
-    const auto e = exp2 (a * 2.88539008f);
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    auto absBits = bits & 0x7fffffff;
+    absBits = absBits < 0x41100000 ? absBits : 0x41100000; // |x| up to 9, where tanh is 1 in float
+    float a;
+    std::memcpy (&a, &absBits, sizeof (a));
+    const auto e = exp2InRange (a * 2.88539008f);
     const auto t = 1.0f - 2.0f / (e + 1.0f);
-    return x < 0.0f ? -t : t;
+    std::int32_t tBits;
+    std::memcpy (&tBits, &t, sizeof (tBits));
+    tBits |= bits & static_cast<std::int32_t> (0x80000000u);
+    float result;
+    std::memcpy (&result, &tBits, sizeof (result));
+    return result;
 }
 } // namespace vise::fastmath

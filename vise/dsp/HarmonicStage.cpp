@@ -6,8 +6,34 @@ namespace vise
 {
 namespace
 {
-    // Colour runs through the oversampler in chunks of this many samples.
-    constexpr int chunkSize = 64;
+    // Branch-free loops over contiguous values, so the compiler can vectorise them.
+    void shapeBiased (float* data, size_t count, float dk, float norm, float bias, float tb, float keep) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto x = data[i];
+            data[i] = ((fastmath::tanh (dk * x + bias) - tb) * norm - x) * keep;
+        }
+    }
+
+    void shapeBiasedPerSample (float* data, const float* dk, const float* norm, size_t count, float bias, float tb,
+                               float keep) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto x = data[i];
+            data[i] = ((fastmath::tanh (dk[i] * x + bias) - tb) * norm[i] - x) * keep;
+        }
+    }
+
+    void shapePlain (float* data, size_t count, float k, float keep) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto x = data[i];
+            data[i] = (fastmath::tanh (k * x) / k - x) * keep;
+        }
+    }
 } // namespace
 
 void HarmonicStage::prepare (double sampleRate)
@@ -65,24 +91,10 @@ void HarmonicStage::updateDerived() noexcept
 
 void HarmonicStage::shape (float* data, size_t count, float dkValue, float normValue) const noexcept
 {
-    const auto keep = 1.0f - residualReduction;
-
     if (biased)
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto x = data[i];
-            data[i] = ((fastmath::tanh (dkValue * x + bias) - tb) * normValue - x) * keep;
-        }
-    }
+        shapeBiased (data, count, dkValue, normValue, bias, tb, 1.0f - residualReduction);
     else
-    {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto x = data[i];
-            data[i] = (fastmath::tanh (k * x) / k - x) * keep;
-        }
-    }
+        shapePlain (data, count, k, 1.0f - residualReduction);
 }
 
 void HarmonicStage::process (float* values, int n) noexcept
@@ -148,14 +160,23 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
             auto& os = *oversamplers[(size_t) selected - 1];
             auto up = os.processSamplesUp (block);
             const auto factor = (size_t) getOversamplingFactor();
+            const auto total = (size_t) count * factor;
 
             for (int i = 0; i < count; ++i)
             {
                 const auto dkValue = drives[start + i] * k;
                 const auto normValue = 1.0f / (tbTerm * dkValue);
+                std::fill_n (upDk.begin() + (std::ptrdiff_t) ((size_t) i * factor), factor, dkValue);
+                std::fill_n (upNorm.begin() + (std::ptrdiff_t) ((size_t) i * factor), factor, normValue);
+            }
 
-                for (size_t ch = 0; ch < (size_t) n; ++ch)
-                    shape (up.getChannelPointer (ch) + (size_t) i * factor, factor, dkValue, normValue);
+            for (size_t ch = 0; ch < (size_t) n; ++ch)
+            {
+                auto* data = up.getChannelPointer (ch);
+                if (biased)
+                    shapeBiasedPerSample (data, upDk.data(), upNorm.data(), total, bias, tb, 1.0f - residualReduction);
+                else
+                    shapePlain (data, total, k, 1.0f - residualReduction);
             }
 
             os.processSamplesDown (block);

@@ -14,6 +14,8 @@ class HarmonicStage
 {
 public:
     static constexpr int ringSize = 16;
+    /** The longest run processBlock hands to the oversampler at once. */
+    static constexpr int chunkSize = 64;
 
     /** Builds the oversamplers (2x, 4x, 8x, 16x); allocates. */
     void prepare (double sampleRate);
@@ -67,5 +69,6 @@ private:
     int ringIndex = 0;
     float ring[2][ringSize] {};
     int blockCapacity = 0;
+    std::array<float, chunkSize * 16> upDk {}, upNorm {};
 };
 } // namespace vise

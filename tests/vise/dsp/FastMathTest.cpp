@@ -34,6 +34,7 @@ TEST (FastMath, StaysWithinTheErrorBound)
     EXPECT_EQ (fm::gainToDb (0.0f), -120.0f);
     EXPECT_EQ (fm::gainToDb (1e-7f), -120.0f);
     EXPECT_EQ (fm::gainToDb (std::numeric_limits<float>::quiet_NaN()), -120.0f);
-    EXPECT_EQ (fm::tanh (1e6f), 1.0f);
+    EXPECT_NEAR (fm::tanh (1e6f), 1.0f, 1e-6f);
+    EXPECT_NEAR (fm::tanh (-1e6f), -1.0f, 1e-6f);
 }
 } // namespace

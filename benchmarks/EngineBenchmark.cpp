@@ -1,0 +1,125 @@
+#include "vise/ViseProcessor.h"
+#include "vise/dsp/CompressorEngine.h"
+#include "vise/dsp/MeterFeed.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+void perFrame (benchmark::State& state)
+{
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    // Seconds per stereo frame (printed with an SI prefix, e.g. 12n = 12 ns).
+    state.counters["per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A -12 dBFS 1 kHz sine against threshold -30 dB at 2:1: about 9 dB of steady reduction in
+// every style (the feedback styles settle at the same figure at 2:1).
+void engine (benchmark::State& state)
+{
+    const auto style = static_cast<int> (state.range (0));
+    const auto colour = static_cast<float> (state.range (1));
+    const auto silent = state.range (2) != 0;
+
+    vise::EngineSettings s;
+    s.style = style;
+    s.threshold = -30.0f;
+    s.ratio = 2.0f;
+    s.lookahead = 2.0f;
+    s.color = colour;
+
+    vise::CompressorEngine engine;
+    engine.prepare (rate, s);
+    vise::MeterFeed meter;
+    meter.prepare (rate);
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    int position = 0;
+    auto fill = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (ch, i, silent ? 0.0f
+                                                : 0.25f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f
+                                                                    * (float) ((position + i) % 48) / 48.0f + (float) ch));
+        position += blockSize;
+    };
+
+    // Settle for five seconds so the steady state is measured.
+    bool first = true;
+    for (int k = 0; k < (int) (5 * rate) / blockSize; ++k)
+    {
+        fill();
+        buffer.makeCopyOf (source, true);
+        engine.process (buffer, nullptr, s, first, &meter);
+        first = false;
+        meter.read ([] (const vise::MeterRecord&) {});
+    }
+
+    fill();
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
+        engine.process (buffer, nullptr, s, false, &meter);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        if (meter.getNumReady() > 1000)
+            meter.read ([] (const vise::MeterRecord&) {});
+    }
+
+    state.counters["gr_dB"] = engine.getGainReduction (0);
+    perFrame (state);
+}
+
+// The whole processor while a style crossfade runs in every block (two engines).
+void styleCrossfade (benchmark::State& state)
+{
+    vise::ViseProcessor processor;
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+    auto* style = processor.apvts.getParameter ("style");
+    auto* threshold = processor.apvts.getParameter ("threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-30.0f));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int flip = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.25f * std::sin (0.13f * (float) i + (float) ch));
+
+        if (! processor.isStyleFading())
+        {
+            flip ^= 1;
+            style->setValueNotifyingHost (style->convertTo0to1 (flip != 0 ? 2.0f : 0.0f));
+        }
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        if (processor.getMeterFeed().getNumReady() > 1000)
+            processor.getMeterFeed().read ([] (const vise::MeterRecord&) {});
+    }
+
+    perFrame (state);
+}
+
+void styles (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "style", "colour", "silent" });
+    for (int style = 0; style < 5; ++style)
+        for (const auto colour : { 0, 50 })
+            b->Args ({ style, colour, 0 });
+    b->Args ({ 0, 0, 1 });
+    b->Args ({ 4, 50, 1 });
+}
+
+BENCHMARK (engine)->Apply (styles);
+BENCHMARK (styleCrossfade);
+} // namespace
