@@ -15,8 +15,8 @@ juce::AudioBuffer<float> sine (int channels, int length, double rate, double hz,
     return audio;
 }
 
-// Until the engine runs, the plug-in passes audio through untouched, whatever the block size,
-// rate, channel count or sidechain.
+// At mix 0 the plug-in returns its input untouched, late by the latency the host compensates,
+// whatever the block size, rate, channel count or sidechain.
 TEST (HostRender, RendersFilesThroughTheBundle)
 {
     TempFolder temp;
@@ -33,13 +33,14 @@ TEST (HostRender, RendersFilesThroughTheBundle)
 
         juce::StringArray args { "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(),
                                  temp.file ("out.wav").getFullPathName(), "--block", juce::String (c.block),
-                                 "--set", "Threshold=-30 dB", "--set", "Style=Opto" };
+                                 "--set", "Threshold=-30 dB", "--set", "Style=Opto", "--set", "Mix=0%",
+                                 "--compensate" };
         if (c.sidechain)
             args.addArray (juce::StringArray { "--sidechain", temp.file ("sc.wav").getFullPathName() });
 
         const auto result = runHost (args);
         ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("latency: 0 samples")) << result.output;
+        EXPECT_TRUE (result.output.contains ("latency: ")) << result.output;
 
         juce::AudioBuffer<float> output;
         double rate = 0.0;

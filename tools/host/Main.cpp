@@ -28,7 +28,8 @@ void usage()
                  "                     [--state-in FILE] [--preset NAME] [--state-out FILE]\n"
                  "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering)\n"
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
-                 "  corvel-host levels FILE.wav\n";
+                 "  corvel-host levels FILE.wav\n"
+                 "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -248,6 +249,11 @@ int runRender (const juce::StringArray& args)
 
     plugin.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
     plugin.prepareToPlay (input.sampleRate, blockSize);
+    // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
+    // value only through an asynchronous restart request, which this loop-less host never
+    // delivers; a second prepare reads the settled figure.
+    plugin.releaseResources();
+    plugin.prepareToPlay (input.sampleRate, blockSize);
 
     const auto latency = plugin.getLatencySamples();
     std::cout << "latency: " << latency << " samples\n";
@@ -357,7 +363,59 @@ int runLevels (const juce::StringArray& args)
     std::cout << levelsText (host::measureLevels (file.audio)) << "\n";
     return 0;
 }
+//==============================================================================
+// Output level minus input level over short RMS windows (the render must be latency
+// compensated); windows whose input is below -60 dBFS are left out.
+int runGainStats (const juce::StringArray& args)
+{
+    if (args.size() != 2 && ! (args.size() == 4 && args[2] == "--window"))
+        return usage(), 2;
+
+    const auto windowMs = args.size() == 4 ? args[3].getDoubleValue() : 10.0;
+    host::AudioFile in, out;
+    juce::String error;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    if (! host::readAudioFile (cwd.getChildFile (args[0]), in, error) || ! host::readAudioFile (cwd.getChildFile (args[1]), out, error))
+        return fail (error);
+    if (windowMs <= 0.0)
+        return fail ("--window wants a positive number of milliseconds");
+
+    const auto window = juce::jmax (1, juce::roundToInt (windowMs * 0.001 * in.sampleRate));
+    const auto length = juce::jmin (in.audio.getNumSamples(), out.audio.getNumSamples());
+    const auto channels = juce::jmin (in.audio.getNumChannels(), out.audio.getNumChannels());
+    std::vector<double> changes;
+
+    for (int start = 0; start + window <= length; start += window)
+    {
+        double inSum = 0.0, outSum = 0.0;
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = start; i < start + window; ++i)
+            {
+                inSum += juce::square ((double) in.audio.getSample (ch, i));
+                outSum += juce::square ((double) out.audio.getSample (ch, i));
+            }
+
+        const auto inDb = 10.0 * std::log10 (inSum / (window * channels) + 1e-30);
+        const auto outDb = 10.0 * std::log10 (outSum / (window * channels) + 1e-30);
+        if (inDb > -60.0)
+            changes.push_back (outDb - inDb);
+    }
+
+    if (changes.empty())
+        return fail ("no window above -60 dBFS");
+
+    std::sort (changes.begin(), changes.end());
+    double sum = 0.0;
+    for (auto c : changes)
+        sum += c;
+
+    std::cout << "gain change: mean " << juce::String (sum / (double) changes.size(), 2) << " dB, median "
+              << juce::String (changes[changes.size() / 2], 2) << " dB, min " << juce::String (changes.front(), 2)
+              << " dB, max " << juce::String (changes.back(), 2) << " dB over " << changes.size() << " windows\n";
+    return 0;
+}
 } // namespace
+
 
 int main (int argc, char* argv[])
 {
@@ -381,6 +439,8 @@ int main (int argc, char* argv[])
         return runRender (args);
     if (command == "demo-signal")
         return runDemoSignal (args);
+    if (command == "gain-stats")
+        return runGainStats (args);
     if (command == "levels")
         return runLevels (args);
 
