@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P (
         FormatCase { formatFrequency, 500.0f, "500 Hz" },
         FormatCase { formatFrequency, 5.0f, "5.00 Hz" },
         FormatCase { formatFrequency, 1200.0f, "1.20 kHz" },
-        FormatCase { formatFrequency, 12000.0f, "12.0 kHz" }));
+        FormatCase { formatFrequency, 12000.0f, "12.0 kHz" }),
+    [] (const testing::TestParamInfo<FormatCase>& info) { return std::to_string (info.index); });
 
 struct ParseCase
 {
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { parseRatio, "inf", 1000000.0f },
         ParseCase { parseRatio, "Infinity", 1000000.0f },
         ParseCase { parseRatio, "\xe2\x88\x9e : 1", 1000000.0f },
-        ParseCase { parseRatio, "2.5", 2.5f }));
+        ParseCase { parseRatio, "2.5", 2.5f }),
+    [] (const testing::TestParamInfo<ParseCase>& info) { return std::to_string (info.index); });
 
 TEST (TextRoundTrip, EveryPrintedTimeParsesBackToWhatItShows)
 {

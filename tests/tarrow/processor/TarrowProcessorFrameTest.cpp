@@ -345,6 +345,25 @@ TEST (ProcessingFrame, LatencyReportedToTheHostFollowsTheProduct)
     EXPECT_EQ (product.getDspLatency(), 250);
 }
 
+TEST (ProcessingFrame, AParameterChangeOnTheMessageThreadReportsTheExpectedLatency)
+{
+    TestProduct product ({ true, false }, 100, 1.0f);
+    product.prepare (rate, block);
+
+    product.setLatency (180); // what the settings will give; the product has not run yet
+    EXPECT_EQ (product.getLatencySamples(), 100);
+
+    auto* param = product.getParameters()[0];
+    param->setValueNotifyingHost (0.9f);
+    EXPECT_EQ (product.getLatencySamples(), 180);
+
+    // Not while unprepared.
+    product.releaseResources();
+    product.setLatency (40);
+    param->setValueNotifyingHost (0.1f);
+    EXPECT_EQ (product.getLatencySamples(), 180);
+}
+
 TEST (ProcessingFrame, OutputMeterSeesEveryBlock)
 {
     TestProduct product ({ true, false }, 0, 0.5f);
