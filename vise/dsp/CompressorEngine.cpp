@@ -25,6 +25,13 @@ struct CompressorEngine::Block
     int numSamples = 0, numChannels = 0;
 };
 
+// The per-sample stages are lambdas used on two paths; inlined, they share registers with the loop.
+#if defined(__GNUC__)
+    #define VISE_INLINE_LAMBDA __attribute__ ((always_inline))
+#else
+    #define VISE_INLINE_LAMBDA
+#endif
+
 namespace
 {
     // Time constant in ms to one-pole coefficient; 0 for non-positive times.
@@ -273,7 +280,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     const auto& traits = b.traits;
     const auto n = b.numChannels;
     const auto numSamples = b.numSamples;
-    float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : nullptr };
+    float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : main.getWritePointer (0) };
 
     const float* sc[2] = { nullptr, nullptr };
     auto scSamples = 0;
@@ -289,72 +296,60 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     const bool hold = traits.peakHold;
     const auto progDep = traits.programDependence;
     float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
-    // Held peaks and settled envelopes repeat the same values: reuse their log and exp.
-    float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
-    float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
 
-    for (int i = 0; i < numSamples; ++i)
+    // Detector input for channel j at sample i.
+    auto source = [&] (int i, int j) noexcept VISE_INLINE_LAMBDA -> float
+    {
+        if (b.silentSidechain)
+            return 0.0f;
+        if (b.feedback)
+            return previousOutput[j];
+        if (b.useSidechain)
+            return i < scSamples ? sc[j][i] : 0.0f;
+        return io[j][i];
+    };
+
+    // Filter, mean square and peak hold: the linear level, or twice the mean square for RMS (a
+    // sine then reads at its peak value).
+    auto detect = [&] (int j, float x) noexcept VISE_INLINE_LAMBDA -> float
+    {
+        const auto hp = sidechainFilter.filter (j, x);
+        const auto hp2 = hp * hp;
+        meanSquare[j] = (meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
+
+        if (rms)
+            return 2.0f * meanSquare[j];
+
+        auto level = std::abs (hp);
+        if (hold)
+        {
+            if (level >= heldPeak[j])
+            {
+                heldPeak[j] = level;
+                holdCount[j] = holdSamples;
+            }
+            else if (holdCount[j] > 0)
+            {
+                --holdCount[j];
+                level = heldPeak[j];
+            }
+            else
+            {
+                heldPeak[j] = level;
+                holdCount[j] = holdSamples;
+            }
+        }
+        return level;
+    };
+
+    auto toDb = [rms] (float v) noexcept { return rms ? fastmath::powerToDb (v) : fastmath::gainToDb (v); };
+
+    // Gain computer and ballistics for one sample; returns the sample's smallest gain in dB.
+    auto ballistics = [&] (const float* levelDb, float* grOut) noexcept VISE_INLINE_LAMBDA -> float
     {
         if (attackMs.isRamping())
             setAttackCoefficients (b, attackMs.next());
-        const auto M = mix.next();
-        const auto G = makeupGain.next();
-        const auto colourAmt = colour.next();
 
-        // Detector.
-        float levelDb[2] = { -120.0f, -120.0f };
-        for (int j = 0; j < n; ++j)
-        {
-            float x;
-            if (b.silentSidechain)
-                x = 0.0f;
-            else if (b.feedback)
-                x = previousOutput[j];
-            else if (b.useSidechain)
-                x = i < scSamples ? sc[j][i] : 0.0f;
-            else
-                x = io[j][i];
-
-            const auto hp = sidechainFilter.filter (j, x);
-            const auto hp2 = hp * hp;
-            meanSquare[j] = (meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
-
-            if (rms)
-            {
-                // 20 log10 (sqrt (ms) * sqrt (2)) without the square root.
-                levelDb[j] = fastmath::powerToDb (2.0f * meanSquare[j]);
-                continue;
-            }
-
-            float level;
-            {
-                level = std::abs (hp);
-                if (hold)
-                {
-                    if (level >= heldPeak[j])
-                    {
-                        heldPeak[j] = level;
-                        holdCount[j] = holdSamples;
-                    }
-                    else if (holdCount[j] > 0)
-                    {
-                        --holdCount[j];
-                        level = heldPeak[j];
-                    }
-                    else
-                    {
-                        heldPeak[j] = level;
-                        holdCount[j] = holdSamples;
-                    }
-                }
-            }
-            if (level != lastLevel[j])
-            {
-                lastLevel[j] = level;
-                lastLevelDb[j] = fastmath::gainToDb (level);
-            }
-            levelDb[j] = lastLevelDb[j];
-        }
         const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
 
         // Program dependence.
@@ -369,12 +364,10 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
             lastM = m;
         }
 
-        float sampleTarget = 0.0f, sampleGainDb = 0.0f, inputPeak = 0.0f;
-        float dry[2] = {}, wet[2] = {};
+        float sampleTarget = 0.0f, sampleGainDb = 0.0f;
 
         for (int j = 0; j < n; ++j)
         {
-            // Gain computer.
             const auto linked = (1.0f - b.linkAmount) * levelDb[j] + b.linkAmount * maxLevelDb;
             const auto T = -kneeGain (linked - b.threshold, b.slope, b.knee, b.range);
             sampleTarget = std::max (sampleTarget, T);
@@ -494,20 +487,30 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                 gr = env;
             }
 
-            // Apply to the delayed input.
             gainReduction[j] = gr;
-            if (gr != lastGr[j])
-            {
-                lastGr[j] = gr;
-                lastGain[j] = gr > 0.0f ? fastmath::dbToGain (-gr) : 1.0f;
-            }
-            const auto gain = lastGain[j];
+            grOut[j] = gr;
             sampleGainDb = std::min (sampleGainDb, -gr);
+        }
+
+        lastTargetGr = sampleTarget;
+        return sampleGainDb;
+    };
+
+    // Delay, grit, colour, makeup, mix, alignment and metering for sample i.
+    auto finish = [&] (int i, const float* gain, float sampleGainDb) noexcept VISE_INLINE_LAMBDA
+    {
+        const auto M = mix.next();
+        const auto G = makeupGain.next();
+        const auto colourAmt = colour.next();
+
+        float dry[2] = {}, wet[2] = {};
+        float inputPeak = 0.0f;
+        for (int j = 0; j < n; ++j)
+        {
             dry[j] = lookaheadDelay.push (j, io[j][i]);
-            wet[j] = dry[j] * gain;
+            wet[j] = dry[j] * gain[j];
             inputPeak = std::max (inputPeak, std::abs (dry[j]));
         }
-        lastTargetGr = sampleTarget;
 
         // Grit.
         float grit[2] = {};
@@ -586,6 +589,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
         {
             if (coloured)
             {
+                // Metering waits for the colour residual.
                 if (pendingCount == 0)
                     pendingStart = i;
                 pendingDrive[pendingCount] = drive;
@@ -596,12 +600,95 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                 pendingGainDb[pendingCount] = sampleGainDb;
                 if (++pendingCount == chunk)
                     flushColour (main, n, meter);
-                continue;
+                return;
             }
         }
 
         if (meter != nullptr)
             meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+    };
+
+    if (! b.feedback && ! gritActive)
+    {
+        // Feed-forward: the detector does not hear the output, so each stage runs over a span of
+        // samples and the logarithms and exponentials vectorise.
+        float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk];
+        if (n < 2)
+            std::fill (std::begin (levels[1]), std::end (levels[1]), 0.0f);
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const auto count = std::min (chunk, numSamples - start);
+
+            for (int k = 0; k < count; ++k)
+                for (int j = 0; j < n; ++j)
+                    levels[j][k] = detect (j, source (start + k, j));
+
+            for (int j = 0; j < n; ++j)
+            {
+                if (rms)
+                    for (int k = 0; k < count; ++k)
+                        levels[j][k] = fastmath::powerToDb (levels[j][k]);
+                else
+                    for (int k = 0; k < count; ++k)
+                        levels[j][k] = fastmath::gainToDb (levels[j][k]);
+            }
+
+            for (int k = 0; k < count; ++k)
+            {
+                const float levelDb[2] = { levels[0][k], levels[1][k] };
+                float gr[2] = {};
+                gainDb[k] = ballistics (levelDb, gr);
+                grs[0][k] = gr[0];
+                grs[1][k] = gr[1];
+            }
+
+            for (int j = 0; j < n; ++j)
+                for (int k = 0; k < count; ++k)
+                    gains[j][k] = fastmath::attenuation (grs[j][k]);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const float gain[2] = { gains[0][k], gains[1][k] };
+                finish (start + k, gain, gainDb[k]);
+            }
+        }
+    }
+    else
+    {
+        // Feedback or grit: strictly one sample after the other. Held peaks and settled
+        // envelopes repeat values, so their logarithm and exponential are reused.
+        float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
+        float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float levelDb[2] = { -120.0f, -120.0f };
+            for (int j = 0; j < n; ++j)
+            {
+                const auto level = detect (j, source (i, j));
+                if (level != lastLevel[j])
+                {
+                    lastLevel[j] = level;
+                    lastLevelDb[j] = toDb (level);
+                }
+                levelDb[j] = lastLevelDb[j];
+            }
+
+            float gr[2] = {};
+            const auto sampleGainDb = ballistics (levelDb, gr);
+
+            for (int j = 0; j < n; ++j)
+            {
+                if (gr[j] != lastGr[j])
+                {
+                    lastGr[j] = gr[j];
+                    lastGain[j] = fastmath::attenuation (gr[j]);
+                }
+            }
+
+            finish (i, lastGain, sampleGainDb);
+        }
     }
 
     if constexpr (blockMode)

@@ -46,8 +46,7 @@ inline float log2 (float x) noexcept
     std::int32_t bits;
     std::memcpy (&bits, &x, sizeof (bits));
     // Split x = m * 2^e with m in [sqrt(1/2), sqrt(2)).
-    const auto offset = bits - 0x3f3504f3;
-    const auto e = offset >> 23;
+    const auto e = (bits - 0x3f3504f3) >> 23;
     bits -= e * (1 << 23);
     float m;
     std::memcpy (&m, &bits, sizeof (m));
@@ -58,20 +57,49 @@ inline float log2 (float x) noexcept
     return static_cast<float> (e) + lnm * 1.44269504f;
 }
 
-/** 20 log10 (x), floored at -120 dB (x <= 1e-6 or not finite-positive gives -120). */
+namespace detail
+{
+    // scale * log2 (x) for x above `floorBits` (as float bits), else -120. Integer compares only,
+    // so loops over it vectorise; negative and NaN inputs give -120.
+    inline float scaledLog2Above (float x, std::int32_t floorBits, float scale) noexcept
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        const auto ok = -static_cast<std::int32_t> ((bits > floorBits) & (bits < 0x7f800000));
+        const auto safeBits = (bits & ok) | (0x3f800000 & ~ok);
+        float safe;
+        std::memcpy (&safe, &safeBits, sizeof (safe));
+        const auto db = scale * log2 (safe);
+        std::int32_t dbBits;
+        std::memcpy (&dbBits, &db, sizeof (dbBits));
+        const auto resultBits = (dbBits & ok) | (static_cast<std::int32_t> (0xc2f00000u) /* -120 */ & ~ok);
+        float result;
+        std::memcpy (&result, &resultBits, sizeof (result));
+        return result;
+    }
+} // namespace detail
+
+/** 20 log10 (x), floored at -120 dB (x <= 1e-6, negative or NaN gives -120). */
 inline float gainToDb (float x) noexcept
 {
-    if (! (x > 1.0e-6f))
-        return -120.0f;
-    return 6.02059991f * log2 (x);
+    return detail::scaledLog2Above (x, 0x358637bd /* 1e-6f */, 6.02059991f);
 }
 
 /** 10 log10 (x) for a power, floored at -120 dB (x <= 1e-12). */
 inline float powerToDb (float x) noexcept
 {
-    if (! (x > 1.0e-12f))
-        return -120.0f;
-    return 3.01029996f * log2 (x);
+    return detail::scaledLog2Above (x, 0x2b8cbccc /* 1e-12f */, 3.01029996f);
+}
+
+/** 10^(-gr / 20) for a gain reduction gr >= 0 in dB (limited to 700 dB); exactly 1 at 0. */
+inline float attenuation (float gr) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &gr, sizeof (bits));
+    bits = bits < 0x442f0000 ? bits : 0x442f0000; // 700 dB
+    float limited;
+    std::memcpy (&limited, &bits, sizeof (limited));
+    return exp2InRange (-limited * 0.166096404f);
 }
 
 /** tanh through exp; absolute error about 2e-7. The clamp and the sign work on the bits:

@@ -113,8 +113,20 @@ void HarmonicStage::process (float* values, int n) noexcept
         auto& os = *oversamplers[(size_t) selected - 1];
         auto up = os.processSamplesUp (block);
 
+        const auto keep = 1.0f - residualReduction;
+        const auto count = up.getNumSamples();
+
         for (size_t ch = 0; ch < (size_t) n; ++ch)
-            shape (up.getChannelPointer (ch), up.getNumSamples(), dk, norm);
+        {
+            auto* data = up.getChannelPointer (ch);
+            // Fixed counts let the compiler unroll the waveshaper into whole vectors.
+            if (biased && count == 4)
+                shapeBiased (data, 4, dk, norm, bias, tb, keep);
+            else if (biased && count == 8)
+                shapeBiased (data, 8, dk, norm, bias, tb, keep);
+            else
+                shape (data, count, dk, norm);
+        }
 
         os.processSamplesDown (block);
     }
