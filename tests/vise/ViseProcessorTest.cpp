@@ -1,5 +1,7 @@
 #include "vise/ViseProcessor.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -228,5 +230,32 @@ TEST (ViseProcessor, PublishesHistoryRecords)
         EXPECT_LE (m.gainReductionDb, 0.0f);
     });
     EXPECT_EQ (records, 120);
+}
+TEST (ViseProcessor, StyleFadesAndParameterChangesDoNotAllocate)
+{
+    if (! testing_support::ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counter unavailable in this build";
+
+    Runner r (256);
+    r.run (256 * 4, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    std::size_t allocations = 0;
+
+    for (int k = 0; k < 60; ++k)
+    {
+        if (k % 5 == 0)
+            setParam (r.processor, "style", (float) ((k / 5) % 5));
+        setParam (r.processor, "color", (float) (k % 3) * 40.0f);
+        setParam (r.processor, "attack", 1.0f + (float) k);
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, sineSample (i, 0)), buffer.setSample (1, i, sineSample (i, 1));
+
+        testing_support::ScopedAllocationCounter counter;
+        r.processor.processBlock (buffer, midi);
+        allocations += counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
 }
 } // namespace

@@ -467,3 +467,33 @@ TEST (CompressorEngine, ProcessesWithoutAllocating)
     }
 }
 } // namespace
+
+namespace
+{
+// Spans, colour chunks and block setup must not depend on where blocks start (the oversampler's
+// rounding may differ in the last bits with the chunk length).
+TEST (CompressorEngine, OutputDoesNotDependOnTheBlockSize)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        auto s = plain (style);
+        s.threshold = -30.0f;
+        s.color = 30.0f;
+        s.lookahead = 1.0f;
+        s.autoRelease = style == vise::glue;
+        const auto signal = [] (int i, int ch) { return 0.5f * std::sin (0.013f * (float) i * (float) (ch + 2)) * (i % 3000 < 1500 ? 1.0f : 0.1f); };
+
+        Harness reference (s);
+        reference.run (6000, signal, {}, 1);
+
+        for (const auto block : { 64, 333, 512 })
+        {
+            Harness h (s);
+            h.run (6000, signal, {}, block);
+            for (int ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < 6000; ++i)
+                    ASSERT_NEAR (h.output[ch][i], reference.output[ch][i], 1e-6f) << "style " << style << " block " << block << " sample " << i;
+        }
+    }
+}
+} // namespace
