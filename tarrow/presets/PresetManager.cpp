@@ -32,11 +32,10 @@ void PresetManager::KeptValues::restore()
 
 //==============================================================================
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product,
-                              FactoryPresetList factoryTable, const juce::File& productFolderOverride)
+                              FactoryPresetList factoryTable)
     : parameters (params),
       productName (product),
-      productFolder (productFolderOverride != juce::File() ? productFolderOverride
-                                                           : presetStorage::productFolder (product)),
+      productFolder (presetStorage::productFolder (product)),
       factoryPresets (std::move (factoryTable))
 {
     refresh();
@@ -46,6 +45,10 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const 
     {
         snapshot::resetToDefaults (processor());
         applyDefaultFile();
+
+        // Bring the tree up to date now: its timed synchronisation would otherwise record these
+        // changes as undoable later.
+        parameters.copyState();
 
         if (parameters.undoManager != nullptr)
             parameters.undoManager->clearUndoHistory();
@@ -171,6 +174,10 @@ void PresetManager::stepPreset (int delta)
 
     if (n == 0)
         return;
+
+    // The host may have restored another preset name since the index was cached.
+    if (isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name != getCurrentPresetName())
+        currentIndex = findEntry (getCurrentPresetName());
 
     if (currentIndex < 0 || currentIndex >= n)
         loadPreset (delta <= 0 ? n - 1 : 0);

@@ -8,7 +8,10 @@
 
 namespace tarrow
 {
-/** One listed preset: a factory table row or a user preset file. */
+/** One listed preset: a factory table row or a user preset file.
+
+    Thread safety: a plain value; the manager's list is read and rebuilt on the message thread.
+*/
 struct PresetEntry
 {
     juce::String name;
@@ -34,10 +37,9 @@ class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     /** Scans the presets folder, reads the favourites and, when the user has a Default preset,
-        starts on it with nothing to undo. `productFolderOverride` replaces the folder under
-        Documents (tests). */
+        starts on it with nothing to undo. */
     PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName,
-                   FactoryPresetList factoryPresets, const juce::File& productFolderOverride = {});
+                   FactoryPresetList factoryPresets);
     ~PresetManager() override;
 
     //==============================================================================

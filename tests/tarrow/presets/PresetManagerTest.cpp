@@ -377,6 +377,11 @@ TEST (PresetManager, SteppingWrapsAroundBothEnds)
     m.loadPreset (-1);
     m.loadPreset (last + 1);
     EXPECT_EQ (m.getCurrentIndex(), 0);
+
+    // A restored project names another preset: stepping goes on from that one.
+    p.apvts.state.setProperty ("presetName", "Kick Punch", nullptr);
+    m.stepPreset (1);
+    EXPECT_EQ (m.getCurrentPresetName(), "Room Crush");
 }
 
 TEST (PresetManager, RepeatedNamesResolveToTheLoadedEntry)
@@ -476,6 +481,7 @@ TEST (PresetManager, DefaultPresetStartsNewInstancesWithNothingToUndo)
     auto& m = p.presetManager;
     EXPECT_FLOAT_EQ (real (p, "threshold"), -42.0f);
     EXPECT_FALSE (p.bypassParam->get());
+    p.apvts.copyState(); // what the tree's timed synchronisation does
     EXPECT_FALSE (p.undoManager.canUndo());
     EXPECT_EQ (m.getCurrentPresetName(), "Default");
     EXPECT_FALSE (p.apvts.state.hasProperty ("presetName"));

@@ -401,6 +401,7 @@ TEST (TarrowProcessorState, AKnobDragIsOneUndoStepBackToWhereItStarted)
     knee.setValueNotifyingHost (knee.convertTo0to1 (0.0f));
     ratio.endChangeGesture();
     knee.endChangeGesture();
+    p.apvts.copyState(); // the tree's own synchronisation finds nothing left to record
 
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_FLOAT_EQ (real (p, "ratio"), 4.0f);
@@ -448,6 +449,7 @@ TEST (TarrowProcessorState, NamedOperationsAreOneUndoStepEach)
         p.undoManager.clearUndoHistory();
 
         c.run();
+        p.apvts.copyState();
         EXPECT_EQ (p.undoManager.getUndoDescription(), c.name);
 
         ASSERT_TRUE (p.undoManager.undo()) << c.name;
