@@ -3,6 +3,7 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/params/TextFormats.h"
 #include "vise/FactoryPresets.h"
+#include "vise/ui/ViseEditor.h"
 
 namespace vise
 {
@@ -80,7 +81,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ViseProcessor::createLayout(
 
 juce::AudioProcessorEditor* ViseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    tarrow::TarrowEditor::forcedSkin() = tarrow::Skin::basalt;
+    return new ViseEditor (*this);
 }
 
 void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
