@@ -29,7 +29,9 @@ void usage()
                  "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering)\n"
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
                  "  corvel-host levels FILE.wav\n"
-                 "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n";
+                 "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n"
+                 "  corvel-host editor BUNDLE\n"
+                 "    (opens the plug-in's editor through the VST3 interface in a window, reports its size, closes it)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -414,11 +416,83 @@ int runGainStats (const juce::StringArray& args)
               << " dB, max " << juce::String (changes.back(), 2) << " dB over " << changes.size() << " windows\n";
     return 0;
 }
+//==============================================================================
+#if JUCE_LINUX
+// Without a window manager (a bare Xvfb) the protocol atoms do not exist yet, and JUCE's window
+// set-up then fails with BadAtom. Interning them first makes a plain X server enough. The
+// connection stays open: a bare server resets, forgetting the atoms, when its last client leaves.
+void internWindowManagerAtoms()
+{
+    // The library stays loaded with the connection.
+    static juce::DynamicLibrary x11;
+
+    if (! x11.open ("libX11.so.6"))
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    auto open = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+    auto intern = (InternAtom) x11.getFunction ("XInternAtom");
+
+    if (open == nullptr || intern == nullptr)
+        return;
+
+    if (auto* display = open (nullptr))
+    {
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
+            intern (display, name, 0);
+    }
+}
+#endif
+
+//==============================================================================
+int runEditor (const juce::StringArray& args)
+{
+    if (args.size() != 1)
+        return usage(), 2;
+
+    juce::String error;
+    auto hosted = host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]),
+                                            48000.0, defaultBlockSize, error);
+    if (hosted == nullptr)
+        return fail (error);
+
+    auto& plugin = hosted->instance();
+
+    if (! plugin.hasEditor())
+        return fail ("the plug-in has no editor");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return fail ("the plug-in did not create its editor");
+
+    // The plug-in attaches its view once the window is on screen; let it settle there.
+    editor->setOpaque (true);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+
+    std::cout << "editor: " << editor->getWidth() << " x " << editor->getHeight() << "\n";
+    std::cout << "resizable: " << yesNo (editor->isResizable()) << "\n";
+
+    // Deleting the window while it is still on screen lets the plug-in detach its view first.
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    std::cout << "closed: yes\n";
+    return 0;
+}
 } // namespace
 
 
 int main (int argc, char* argv[])
 {
+#if JUCE_LINUX
+    if (argc > 1 && juce::String (argv[1]) == "editor")
+        internWindowManagerAtoms();
+#endif
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;
@@ -443,6 +517,8 @@ int main (int argc, char* argv[])
         return runGainStats (args);
     if (command == "levels")
         return runLevels (args);
+    if (command == "editor")
+        return runEditor (args);
 
     usage();
     return 2;

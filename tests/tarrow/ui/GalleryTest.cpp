@@ -1,0 +1,311 @@
+// Renders every widget and primitive in its states into one sheet (gallery.png in the test's
+// working folder, i.e. the build folder) for a person to look at.
+
+#include "support/UiTestHelpers.h"
+#include "tarrow/ui/Fonts.h"
+#include "tarrow/ui/IconButton.h"
+#include "tarrow/ui/Palette.h"
+#include "tarrow/ui/Shapes.h"
+#include "tarrow/ui/TextPrimitives.h"
+#include "tarrow/ui/ToggleChip.h"
+#include "tarrow/ui/basalt/Finishes.h"
+#include "tarrow/ui/basalt/GlassDropdown.h"
+#include "tarrow/ui/basalt/PearlKey.h"
+#include "tarrow/ui/basalt/Plate.h"
+#include "tarrow/ui/basalt/SegmentSwitch.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarrow;
+using namespace tarrow::basalt;
+using testing_support::mouseEventFor;
+
+namespace
+{
+const Accent productAccent { juce::Colour (0xFFFFC23D), juce::Colour (0xFFFF7A1A), juce::Colour (0xFFFF6B1A),
+                             juce::Colour (0xFFE6CD96) };
+
+juce::Path undoIcon()
+{
+    juce::Path p;
+    p.startNewSubPath (9.0f, 7.0f);
+    p.lineTo (5.0f, 11.0f);
+    p.lineTo (9.0f, 15.0f);
+    p.startNewSubPath (5.0f, 11.0f);
+    p.lineTo (14.0f, 11.0f);
+    p.quadraticTo (19.0f, 11.0f, 19.0f, 15.0f);
+    p.quadraticTo (19.0f, 19.0f, 14.0f, 19.0f);
+    return p;
+}
+
+juce::Path listIcon()
+{
+    juce::Path p;
+    for (float y : { 7.0f, 12.0f, 17.0f })
+    {
+        p.startNewSubPath (6.0f, y);
+        p.lineTo (18.0f, y);
+    }
+    return p;
+}
+
+class Sheet
+{
+public:
+    explicit Sheet (juce::Graphics& graphics) : g (graphics) {}
+
+    void caption (const juce::String& text, float x, float y)
+    {
+        g.setColour (currentPalette().textFaint);
+        g.setFont (uiFont (10.5f));
+        drawLineSnapped (g, text, x, y, juce::Justification::left);
+    }
+
+    void title (const juce::String& text, float y)
+    {
+        g.setColour (currentPalette().text);
+        g.setFont (uiFont (13.0f, 2));
+        drawLineSnapped (g, text, 16.0f, y, juce::Justification::left);
+    }
+
+    void place (juce::Component& c, int x, int y, const juce::String& label, bool focused = false)
+    {
+        c.setTopLeftPosition (x, y);
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOrigin (x, y);
+            c.paintEntireComponent (g, true);
+        }
+
+        // Keyboard focus needs a focused window; the ring is drawn as the widgets draw it.
+        if (focused)
+            drawFocusRing (g, c.getBounds().toFloat().reduced (0.5f), c.getHeight() * 0.5f > 6.0f ? 5.0f : 2.5f);
+
+        caption (label, (float) x, (float) (y + c.getHeight() + 13));
+    }
+
+    juce::Graphics& g;
+};
+
+void chipRow (Sheet& sheet, int y)
+{
+    const auto skinName = currentPalette().skin == Skin::basalt ? "basalt" : (currentPalette().skin == Skin::studio ? "studio" : "instrument");
+    sheet.title (juce::String ("Chips (") + skinName + ")", (float) y - 8.0f);
+
+    struct Cell { const char* label; bool on, hover, disabled, focused, icon; };
+    const Cell cells[] = { { "normal", false, false, false, false, false }, { "hover", false, true, false, false, false },
+                           { "on", true, false, false, false, false },      { "on + hover", true, true, false, false, false },
+                           { "disabled", false, false, true, false, false }, { "focused", false, false, false, true, false },
+                           { "bypass off", false, false, false, false, true }, { "bypass on", true, false, false, false, true } };
+    int x = 16;
+
+    for (const auto& cell : cells)
+    {
+        ToggleChip chip (cell.icon ? "Bypass" : "Delta");
+        chip.setSize (cell.icon ? 96 : 84, 22);
+
+        if (cell.icon)
+        {
+            chip.setIcon (powerIcon());
+            chip.setShowIcon (true);
+            chip.setWarning (true);
+        }
+
+        chip.setOn (cell.on);
+        if (cell.hover)
+            chip.mouseEnter (mouseEventFor (chip, { 2.0f, 2.0f }));
+        chip.setEnabled (! cell.disabled);
+        for (int i = 0; i < 60; ++i)
+            chip.advanceFrame (0.1f);
+
+        sheet.place (chip, x, y, cell.label, cell.focused);
+        x += chip.getWidth() + 14;
+    }
+}
+
+void renderSection (juce::Graphics& g, int width, int height)
+{
+    Sheet sheet (g);
+    auto accent = productAccent;
+    applySkin (Skin::basalt, accent);
+    g.fillAll (juce::Colour (0xFF050506));
+
+    chipRow (sheet, 30);
+
+    sheet.title ("Icon buttons", 96.0f);
+    {
+        int x = 16;
+        for (auto [label, hover, primary, active, enabled] : { std::tuple<const char*, bool, bool, bool, bool> {
+                                                                   "normal", false, false, true, true },
+                                                               { "hover", true, false, true, true },
+                                                               { "primary", false, true, true, true },
+                                                               { "inactive", false, false, false, true },
+                                                               { "disabled", false, false, true, false } })
+        {
+            IconButton button (undoIcon(), "Undo: take back the last change");
+            button.setSize (28, 28);
+            button.setPrimary (primary);
+            button.setActive (active);
+            button.setEnabled (enabled);
+            if (hover)
+                button.mouseEnter (mouseEventFor (button, { 2.0f, 2.0f }));
+            sheet.place (button, x, 106, label);
+            x += 74;
+        }
+    }
+
+    sheet.title ("Glass dropdowns and segment switches", 176.0f);
+    {
+        int x = 16;
+        for (auto [label, finish, hover, enabled] : { std::tuple<const char*, Finish, bool, bool> { "purple", Finish::purple, false, true },
+                                                      { "black", Finish::black, false, true },
+                                                      { "hover", Finish::purple, true, true },
+                                                      { "disabled", Finish::purple, false, false } })
+        {
+            GlassDropdown dropdown;
+            dropdown.setSize (110, 24);
+            dropdown.getText = [] { return juce::String ("PUNCH"); };
+            dropdown.finish = [f = finish] { return f; };
+            dropdown.setEnabled (enabled);
+            if (hover)
+                dropdown.mouseEnter (mouseEventFor (dropdown, { 2.0f, 2.0f }));
+            sheet.place (dropdown, x, 186, label);
+            x += 124;
+        }
+
+        for (auto [label, finish, labels, index, enabled] :
+             { std::tuple<const char*, Finish, juce::StringArray, int, bool> { "3 segments", Finish::purple, { "CLN", "PCH", "GLU" }, 1, true },
+               { "black", Finish::black, { "CLN", "PCH", "GLU" }, 2, true },
+               { "single on", Finish::purple, { "AUTO" }, 0, true },
+               { "single off", Finish::purple, { "AUTO" }, -1, true },
+               { "disabled", Finish::purple, { "OFF", "ON" }, 1, false } })
+        {
+            SegmentSwitch sw (labels, label);
+            sw.setSize (labels.size() == 1 ? 56 : 108, 24);
+            sw.finish = [f = finish] { return f; };
+            sw.setIndexSilently (index);
+            sw.setEnabled (enabled);
+            sheet.place (sw, x, 186, label);
+            x += sw.getWidth() + 14;
+        }
+    }
+
+    sheet.title ("Pearl keys and ceramic dials", 256.0f);
+    {
+        int x = 16;
+        for (auto [label, lit, down, enabled] : { std::tuple<const char*, bool, bool, bool> { "unlit", false, false, true },
+                                                  { "lit", true, false, true },
+                                                  { "held", false, true, true },
+                                                  { "disabled", false, false, false } })
+        {
+            PearlKey key (listIcon(), "Presets");
+            key.setSize (34, 34);
+            key.isLit = [l = lit] { return l; };
+            key.setEnabled (enabled);
+            if (down)
+                key.mouseDown (mouseEventFor (key, { 4.0f, 4.0f }));
+            sheet.place (key, x, 270, label);
+            x += 70;
+        }
+
+        for (auto [label, value, hover, radius] : { std::tuple<const char*, float, float, float> { "0", 0.0f, 0.0f, 26.0f },
+                                                    { "0.5", 0.5f, 0.0f, 26.0f },
+                                                    { "1 hover", 1.0f, 1.0f, 26.0f },
+                                                    { "small", 0.3f, 0.0f, 14.0f } })
+        {
+            drawCeramicDial (g, { (float) x + 40.0f, 300.0f }, radius, value, true, hover);
+            sheet.caption (label, (float) x + 20.0f, 358.0f);
+            x += 100;
+        }
+    }
+
+    sheet.title ("Finishes, plates and text", 392.0f);
+    {
+        static PlateCache plates[2];
+        drawPlate (g, nullptr, { 30.0f, 414.0f, 220.0f, 130.0f }, 11, 1, plates[0]);
+        drawPlate (g, nullptr, { 290.0f, 414.0f, 100.0f, 130.0f }, 12, 0, plates[1]);
+        sheet.caption ("plate violet (seed 11)", 30.0f, 562.0f);
+        sheet.caption ("plate graphite, narrow", 290.0f, 562.0f);
+
+        drawGlassBox (g, { 430.0f, 420.0f, 120.0f, 26.0f }, plateMaterial (1));
+        drawGlassBox (g, { 430.0f, 460.0f, 120.0f, 26.0f }, plateMaterial (0));
+        g.setFillType (silverGradient ({ 430.0f, 500.0f, 120.0f, 30.0f }, 1.0f));
+        g.fillRoundedRectangle ({ 430.0f, 500.0f, 120.0f, 30.0f }, 4.0f);
+        sheet.caption ("glass violet / graphite, silver", 430.0f, 548.0f);
+
+        drawKeyFace (g, { 580.0f, 420.0f, 70.0f, 24.0f }, 4.0f, juce::Colour (0xFFECECE7), 0.0f);
+        drawKeyFace (g, { 660.0f, 420.0f, 70.0f, 24.0f }, 4.0f, juce::Colour (0xFFECECE7), 0.7f);
+        sheet.caption ("key face up / pushed", 580.0f, 466.0f);
+
+        drawEngravedLabel (g, "Threshold", 640.0f, 500.0f, 10.0f, 1.0f, 120.0f);
+        drawEngravedLabel (g, "Sidechain high-pass", 640.0f, 520.0f, 10.0f, 0.8f, 70.0f);
+        drawValueText (g, { 580.0f, 528.0f, 120.0f, 24.0f }, juce::CharPointer_UTF8 ("\xe2\x88\x92" "18.5"), 16.0f, "dB",
+                       colours::pearlText, 0, 1.0f);
+        drawValueText (g, { 580.0f, 552.0f, 60.0f, 20.0f }, "12000", 14.0f, "Hz", colours::pearlText, 1, 1.0f);
+    }
+
+    // The JUCE-drawn parts in the look-and-feel: a popup menu item strip.
+    juce::ignoreUnused (width, height);
+}
+
+juce::Image renderAt (float scale)
+{
+    constexpr int w = 1120, h = 590;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (w * scale), juce::roundToInt (h * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    renderSection (g, w, h);
+    return image;
+}
+
+juce::Image renderSkins()
+{
+    juce::Image image (juce::Image::ARGB, 1120, 150, true);
+    juce::Graphics g (image);
+    Sheet sheet (g);
+
+    for (auto [skin, y] : { std::pair<Skin, int> { Skin::studio, 30 }, { Skin::instrument, 100 } })
+    {
+        auto accent = productAccent;
+        applySkin (skin, accent);
+        g.setColour (currentPalette().window);
+        g.fillRect (0, y - 28, 1120, 70);
+        chipRow (sheet, y);
+    }
+
+    return image;
+}
+} // namespace
+
+TEST (Gallery, RendersTheWidgetSheet)
+{
+    const auto saved = currentPalette();
+    const auto one = renderAt (1.0f);
+    const auto two = renderAt (2.0f);
+    const auto skins = renderSkins();
+    currentPalette() = saved;
+
+    juce::Image sheet (juce::Image::RGB, two.getWidth(), one.getHeight() + skins.getHeight() + two.getHeight(), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xFF050506));
+        g.drawImageAt (one, 0, 0);
+        g.drawImageAt (skins, 0, one.getHeight());
+        g.drawImageAt (two, 0, one.getHeight() + skins.getHeight());
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    }
+
+    // The sheet is more than its background: plates and widgets left plenty of light pixels.
+    int light = 0;
+    for (int y = 0; y < one.getHeight(); y += 2)
+        for (int x = 0; x < one.getWidth(); x += 2)
+            light += one.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (light, 2000);
+}
