@@ -221,7 +221,7 @@ void renderSection (juce::Graphics& g, int width, int height)
 
     sheet.title ("Finishes, plates and text", 392.0f);
     {
-        static PlateCache plates[2];
+        PlateCache plates[2];
         drawPlate (g, nullptr, { 30.0f, 414.0f, 220.0f, 130.0f }, 11, 1, plates[0]);
         drawPlate (g, nullptr, { 290.0f, 414.0f, 100.0f, 130.0f }, 12, 0, plates[1]);
         sheet.caption ("plate violet (seed 11)", 30.0f, 562.0f);

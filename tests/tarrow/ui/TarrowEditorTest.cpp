@@ -202,3 +202,73 @@ TEST_F (EditorFixture, NothingRepaintsWhileIdle)
     EXPECT_FALSE (editor->getMatchChip().isAnimating());
     EXPECT_FALSE (editor->getDeltaChip().isAnimating());
 }
+
+namespace
+{
+struct ResizeCounter : juce::ComponentListener
+{
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override { resizes += wasResized ? 1 : 0; }
+    int resizes = 0;
+};
+} // namespace
+
+TEST_F (EditorFixture, ARefusedRepairAdoptsTheParentAndNeverLoops)
+{
+    juce::Component host;
+    host.setSize (1000, 600);
+    auto editor = open();
+    host.addAndMakeVisible (*editor);
+    editor->setBounds (0, 0, 1000, 600);
+
+    editor->settle(); // asks for 1000 x 732
+    EXPECT_EQ (editor->getHeight(), 732);
+
+    editor->setBounds (0, 0, 1000, 600); // the host refuses and puts its own size back
+    editor->settle();
+    EXPECT_EQ (editor->getBounds(), host.getLocalBounds());
+
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+    editor->settle();
+    editor->settle();
+    EXPECT_EQ (counter.resizes, 0);
+    editor->removeComponentListener (&counter);
+}
+
+TEST_F (EditorFixture, ParentChangesAreActedOnOncePerSizeBeyondTwoPixels)
+{
+    juce::Component host;
+    host.setSize (820, 600);
+    auto editor = open();
+    host.addAndMakeVisible (*editor);
+    editor->settle();
+
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+
+    host.setSize (822, 602);
+    editor->syncToParent();
+    EXPECT_EQ (counter.resizes, 0);
+
+    host.setSize (823, 603);
+    editor->syncToParent();
+    EXPECT_EQ (counter.resizes, 2); // one pixel taller and back
+    EXPECT_EQ (editor->getBounds().getHeight(), 600);
+    editor->syncToParent();
+    EXPECT_EQ (counter.resizes, 2);
+
+    editor->removeComponentListener (&counter);
+}
+
+TEST_F (EditorFixture, LiveResizeHoldsUntilTheSettle)
+{
+    auto editor = open();
+    editor->frozenRenderScale = 2.0f;
+    editor->setInterfaceSize (1.5f);
+    EXPECT_TRUE (editor->liveResize);
+    EXPECT_TRUE (editor->isSettleTimerRunning());
+    editor->settle();
+    EXPECT_FALSE (editor->liveResize);
+    EXPECT_EQ (editor->getWidth(), 1230);
+    EXPECT_NEAR (processor.getUiScale(), 1.5f, 1.0e-6f);
+}
