@@ -45,6 +45,89 @@ namespace
         return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
     }
 
+    struct DetectorState
+    {
+        SidechainFilter& filter;
+        float* meanSquare;
+        float* heldPeak;
+        int* holdCount;
+        float meanSquareCoef;
+        int holdSamples;
+    };
+
+    // The detector over a span with its state in registers; the same arithmetic, in the same
+    // order, as one sample at a time.
+    template <int numChannels, bool rms, bool hold>
+    void detectSpan (const DetectorState& st, const float* const* src, float (*levels)[64], int count) noexcept
+    {
+        auto& f = st.filter;
+        const auto a1 = f.a1, a2 = f.a2, a3 = f.a3, m0 = f.m0, m1 = f.m1, m2 = f.m2;
+        const auto coefficient = st.meanSquareCoef;
+        float ic1[numChannels], ic2[numChannels], ms[numChannels], peak[numChannels];
+        int held[numChannels];
+        for (int j = 0; j < numChannels; ++j)
+        {
+            ic1[j] = f.ic1eq[j];
+            ic2[j] = f.ic2eq[j];
+            ms[j] = st.meanSquare[j];
+            peak[j] = st.heldPeak[j];
+            held[j] = st.holdCount[j];
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            for (int j = 0; j < numChannels; ++j)
+            {
+                const auto x = src[j][k];
+                const auto d = x - ic2[j];
+                const auto band = a1 * ic1[j] + a2 * d;
+                const auto low = ic2[j] + a2 * ic1[j] + a3 * d;
+                ic1[j] = 2.0f * band - ic1[j];
+                ic2[j] = 2.0f * low - ic2[j];
+                const auto hp = m0 * x + m1 * band + m2 * low;
+                const auto hp2 = hp * hp;
+                ms[j] = (ms[j] - hp2) * coefficient + hp2;
+
+                if constexpr (rms)
+                {
+                    levels[j][k] = 2.0f * ms[j];
+                }
+                else
+                {
+                    auto level = std::abs (hp);
+                    if constexpr (hold)
+                    {
+                        if (level >= peak[j])
+                        {
+                            peak[j] = level;
+                            held[j] = st.holdSamples;
+                        }
+                        else if (held[j] > 0)
+                        {
+                            --held[j];
+                            level = peak[j];
+                        }
+                        else
+                        {
+                            peak[j] = level;
+                            held[j] = st.holdSamples;
+                        }
+                    }
+                    levels[j][k] = level;
+                }
+            }
+        }
+
+        for (int j = 0; j < numChannels; ++j)
+        {
+            f.ic1eq[j] = ic1[j];
+            f.ic2eq[j] = ic2[j];
+            st.meanSquare[j] = ms[j];
+            st.heldPeak[j] = peak[j];
+            st.holdCount[j] = held[j];
+        }
+    }
+
     int lookaheadSamples (float lookaheadMs, float fs, int length) noexcept
     {
         const auto l = static_cast<long> (std::lrint (lookaheadMs * 0.001f * fs));
@@ -612,7 +695,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     {
         // Feed-forward: the detector does not hear the output, so each stage runs over a span of
         // samples and the logarithms and exponentials vectorise.
-        float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk];
+        float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk], scSpan[2][chunk];
         if (n < 2)
             std::fill (std::begin (levels[1]), std::end (levels[1]), 0.0f);
 
@@ -620,9 +703,38 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
         {
             const auto count = std::min (chunk, numSamples - start);
 
-            for (int k = 0; k < count; ++k)
+            const float* src[2] = { io[0] + start, io[1] + start };
+            if (b.silentSidechain || b.useSidechain)
+            {
+                const auto available = b.silentSidechain ? 0 : std::clamp (scSamples - start, 0, count);
                 for (int j = 0; j < n; ++j)
-                    levels[j][k] = detect (j, source (start + k, j));
+                {
+                    if (available > 0)
+                        std::copy (sc[j] + start, sc[j] + start + available, scSpan[j]);
+                    std::fill (scSpan[j] + available, scSpan[j] + count, 0.0f);
+                    src[j] = scSpan[j];
+                }
+            }
+
+            const DetectorState st { sidechainFilter, meanSquare, heldPeak, holdCount, b.meanSquareCoef, holdSamples };
+            if (n > 1)
+            {
+                if (rms)
+                    detectSpan<2, true, false> (st, src, levels, count);
+                else if (hold)
+                    detectSpan<2, false, true> (st, src, levels, count);
+                else
+                    detectSpan<2, false, false> (st, src, levels, count);
+            }
+            else
+            {
+                if (rms)
+                    detectSpan<1, true, false> (st, src, levels, count);
+                else if (hold)
+                    detectSpan<1, false, true> (st, src, levels, count);
+                else
+                    detectSpan<1, false, false> (st, src, levels, count);
+            }
 
             for (int j = 0; j < n; ++j)
             {
@@ -647,10 +759,17 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                 for (int k = 0; k < count; ++k)
                     gains[j][k] = fastmath::attenuation (grs[j][k]);
 
-            for (int k = 0; k < count; ++k)
+            if (gritActive || colour.target > 0.0f || colour.isRamping())
             {
-                const float gain[2] = { gains[0][k], gains[1][k] };
-                finish (start + k, gain, gainDb[k]);
+                for (int k = 0; k < count; ++k)
+                {
+                    const float gain[2] = { gains[0][k], gains[1][k] };
+                    finish (start + k, gain, gainDb[k]);
+                }
+            }
+            else
+            {
+                finishClean (main, io, n, start, count, gains, gainDb, meter);
             }
         }
     }
@@ -694,6 +813,70 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     if constexpr (blockMode)
         if (pendingCount > 0)
             flushColour (main, n, meter);
+}
+
+void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const* io, int n, int start, int count,
+                                    const float (*gains)[chunk], const float* gainDb, MeterFeed* meter) noexcept
+{
+    // Without grit or colour every sample takes the same path, so each step runs over the span.
+    if (pendingCount > 0)
+        flushColour (main, n, meter);
+    colourActive = false;
+
+    float dry[2][chunk], out[2][chunk], mixes[chunk], makeups[chunk];
+    const bool ramping = mix.isRamping() || makeupGain.isRamping();
+    if (ramping)
+        for (int k = 0; k < count; ++k)
+        {
+            mixes[k] = mix.next();
+            makeups[k] = makeupGain.next();
+        }
+
+    for (int k = 0; k < count; ++k)
+    {
+        for (int j = 0; j < n; ++j)
+            dry[j][k] = lookaheadDelay.push (j, io[j][start + k]);
+        lookaheadDelay.advance();
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto* d = dry[j];
+        const auto* g = gains[j];
+        auto* o = out[j];
+        if (ramping)
+        {
+            for (int k = 0; k < count; ++k)
+                o[k] = d[k] + (d[k] * g[k] * makeups[k] - d[k]) * mixes[k];
+        }
+        else
+        {
+            const auto M = mix.target, G = makeupGain.target;
+            for (int k = 0; k < count; ++k)
+                o[k] = d[k] + (d[k] * g[k] * G - d[k]) * M;
+        }
+        previousOutput[j] = d[count - 1] * g[count - 1];
+        colourStage.alignBlock (j, o, count);
+        std::copy (o, o + count, io[j] + start);
+    }
+    colourStage.advanceRing (count);
+
+    if (meter != nullptr)
+    {
+        float inputPeak[chunk], outputPeak[chunk];
+        for (int k = 0; k < count; ++k)
+        {
+            inputPeak[k] = std::max (0.0f, std::abs (dry[0][k]));
+            outputPeak[k] = std::max (0.0f, std::abs (out[0][k]));
+        }
+        if (n > 1)
+            for (int k = 0; k < count; ++k)
+            {
+                inputPeak[k] = std::max (inputPeak[k], std::abs (dry[1][k]));
+                outputPeak[k] = std::max (outputPeak[k], std::abs (out[1][k]));
+            }
+        meter->pushBlock (inputPeak, outputPeak, gainDb, count);
+    }
 }
 
 void CompressorEngine::flushColour (juce::AudioBuffer<float>& main, int n, MeterFeed* meter) noexcept

@@ -47,10 +47,13 @@ public:
     void setBlockColour (bool shouldUseBlocks) noexcept { blockColour = shouldUseBlocks; }
 
 private:
+    static constexpr int chunk = 64;
     struct Block;
     template <bool blockMode>
     void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b, MeterFeed* meter) noexcept;
     void flushColour (juce::AudioBuffer<float>& main, int n, MeterFeed* meter) noexcept;
+    void finishClean (juce::AudioBuffer<float>& main, float* const* io, int n, int start, int count,
+                      const float (*gains)[chunk], const float* gainDb, MeterFeed* meter) noexcept;
     void setAttackCoefficients (Block& b, float attackMs) const noexcept;
 
     double sampleRate = 44100.0;
@@ -76,7 +79,6 @@ private:
     bool colourActive = false;
 
     // Colour samples waiting for the chunked oversampler, with what their metering needs.
-    static constexpr int chunk = 64;
     bool blockColour = true;
     int pendingStart = 0, pendingCount = 0;
     float pendingZ[2][chunk] {};

@@ -51,6 +51,21 @@ public:
     }
     void advanceRing() noexcept { ringIndex = (ringIndex + 1) & (ringSize - 1); }
 
+    /** align over `count` consecutive samples of channel j in place; advanceRing (count) follows
+        once all channels are done. */
+    void alignBlock (int j, float* data, int count) noexcept
+    {
+        auto* r = ring[(size_t) j];
+        auto index = ringIndex;
+        for (int i = 0; i < count; ++i)
+        {
+            r[index] = data[i];
+            data[i] = r[(index - latency) & (ringSize - 1)];
+            index = (index + 1) & (ringSize - 1);
+        }
+    }
+    void advanceRing (int count) noexcept { ringIndex = (ringIndex + count) & (ringSize - 1); }
+
     float getDrive() const noexcept { return drive; }
     float getBias() const noexcept { return bias; }
 

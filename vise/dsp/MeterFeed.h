@@ -35,6 +35,13 @@ public:
             emit();
     }
 
+    /** pushSample for `count` consecutive samples. */
+    void pushBlock (const float* inputPeak, const float* outputPeak, const float* sampleGainDb, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            pushSample (inputPeak[i], outputPeak[i], sampleGainDb[i]);
+    }
+
     /** Hands every available record to `sink` (in order) and releases them; returns the count. */
     template <typename Sink>
     int read (Sink&& sink)
