@@ -1,7 +1,10 @@
 // Renders every widget and primitive in its states into one sheet (gallery.png in the test's
 // working folder, i.e. the build folder) for a person to look at.
 
+#include "support/TestProduct.h"
 #include "support/UiTestHelpers.h"
+#include "tarrow/presets/TempHome.h"
+#include "tarrow/ui/TarrowEditor.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/IconButton.h"
 #include "tarrow/ui/Palette.h"
@@ -275,6 +278,54 @@ juce::Image renderSkins()
 
     return image;
 }
+
+/** The bare frame in one skin, with a plate where a product would put its controls. */
+class FrameOnly : public TarrowEditor
+{
+public:
+    explicit FrameOnly (TarrowProcessor& p) : TarrowEditor (p, "Test", productAccent, 820, 600)
+    {
+        getContent().addAndMakeVisible (plate);
+        finishSetup();
+    }
+
+    void layoutContent (juce::Rectangle<int> area) override { plate.setBounds (area.reduced (40)); }
+
+private:
+    struct PlateArea : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            drawPlate (g, this, getLocalBounds().toFloat().reduced (20.0f), 9, 1, cache);
+        }
+        PlateCache cache;
+    } plate;
+};
+
+juce::Image renderFrames()
+{
+    testing_presets::TempHome home;
+    testing_support::TestProduct processor;
+    const auto forced = TarrowEditor::forcedSkin();
+    juce::Image image (juce::Image::RGB, 1120, 290, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    int x = 10;
+
+    for (auto skin : { Skin::instrument, Skin::studio, Skin::basalt })
+    {
+        TarrowEditor::forcedSkin() = skin;
+        FrameOnly editor (processor);
+        editor.setInterfaceSize (0.6f);
+        editor.settle();
+        const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 0.7f);
+        g.drawImageAt (shot, x, 10);
+        x += shot.getWidth() + 10;
+    }
+
+    TarrowEditor::forcedSkin() = forced;
+    return image;
+}
 } // namespace
 
 TEST (Gallery, RendersTheWidgetSheet)
@@ -283,15 +334,18 @@ TEST (Gallery, RendersTheWidgetSheet)
     const auto one = renderAt (1.0f);
     const auto two = renderAt (2.0f);
     const auto skins = renderSkins();
+    const auto frames = renderFrames();
     currentPalette() = saved;
 
-    juce::Image sheet (juce::Image::RGB, two.getWidth(), one.getHeight() + skins.getHeight() + two.getHeight(), true);
+    const auto top = one.getHeight() + skins.getHeight() + frames.getHeight();
+    juce::Image sheet (juce::Image::RGB, two.getWidth(), top + two.getHeight(), true);
     {
         juce::Graphics g (sheet);
         g.fillAll (juce::Colour (0xFF050506));
         g.drawImageAt (one, 0, 0);
         g.drawImageAt (skins, 0, one.getHeight());
-        g.drawImageAt (two, 0, one.getHeight() + skins.getHeight());
+        g.drawImageAt (frames, 0, one.getHeight() + skins.getHeight());
+        g.drawImageAt (two, 0, top);
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery.png");
