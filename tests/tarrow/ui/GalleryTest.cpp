@@ -1,5 +1,5 @@
-// Renders every widget and primitive in its states into one sheet (gallery.png in the test's
-// working folder, i.e. the build folder) for a person to look at.
+// Renders every widget and primitive in its states into one sheet (gallery.png beside the test
+// program, in the build folder) for a person to look at.
 
 #include "support/TestProduct.h"
 #include "support/UiTestHelpers.h"
@@ -348,7 +348,7 @@ TEST (Gallery, RendersTheWidgetSheet)
         g.drawImageAt (two, 0, top);
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery.png");
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("gallery.png");
     file.deleteFile();
     {
         juce::FileOutputStream out (file);
