@@ -15,6 +15,12 @@ struct FormatCase
     const char* expected;
 };
 
+// CTest names each case after what this prints, so keep it short and unique.
+void PrintTo (const FormatCase& c, std::ostream* os)
+{
+    *os << c.value << " shows " << c.expected;
+}
+
 class FormatTest : public testing::TestWithParam<FormatCase>
 {
 };
@@ -69,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P (
         FormatCase { formatFrequency, 500.0f, "500 Hz" },
         FormatCase { formatFrequency, 5.0f, "5.00 Hz" },
         FormatCase { formatFrequency, 1200.0f, "1.20 kHz" },
-        FormatCase { formatFrequency, 12000.0f, "12.0 kHz" }),
-    [] (const testing::TestParamInfo<FormatCase>& info) { return std::to_string (info.index); });
+        FormatCase { formatFrequency, 12000.0f, "12.0 kHz" }));
 
 struct ParseCase
 {
@@ -78,6 +83,11 @@ struct ParseCase
     const char* text;
     float expected;
 };
+
+void PrintTo (const ParseCase& c, std::ostream* os)
+{
+    *os << "'" << c.text << "' reads " << c.expected;
+}
 
 class ParseTest : public testing::TestWithParam<ParseCase>
 {
@@ -114,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { parseRatio, "inf", 1000000.0f },
         ParseCase { parseRatio, "Infinity", 1000000.0f },
         ParseCase { parseRatio, "\xe2\x88\x9e : 1", 1000000.0f },
-        ParseCase { parseRatio, "2.5", 2.5f }),
-    [] (const testing::TestParamInfo<ParseCase>& info) { return std::to_string (info.index); });
+        ParseCase { parseRatio, "2.5", 2.5f }));
 
 TEST (TextRoundTrip, EveryPrintedTimeParsesBackToWhatItShows)
 {
