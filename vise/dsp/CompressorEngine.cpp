@@ -45,6 +45,18 @@ namespace
         return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
     }
 
+    // kneeGain without branches (same arithmetic), so loops over it vectorise.
+    inline float kneeGainFlat (float over, float slope, float knee, float twoKnee, float range) noexcept
+    {
+        const auto halfKnee = 0.5f * knee;
+        const auto d = over + halfKnee;
+        const auto curved = -slope * d * d / twoKnee;
+        const auto straight = -slope * over;
+        const bool inKnee = knee > 0.0f && (over <= halfKnee && over >= -halfKnee);
+        const auto g = inKnee ? curved : (over > 0.0f ? straight : 0.0f);
+        return g > -range ? g : -range;
+    }
+
     struct DetectorState
     {
         SidechainFilter& filter;
@@ -356,463 +368,544 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         run<false> (main, sidechain, b, meter);
 }
 
+namespace
+{
+    struct LiveState
+    {
+        SidechainFilter filter;
+        float meanSquare[2], envelope[2], previousOutput[2], slowEnvelope[2], heldPeak[2], gainReduction[2];
+        int holdCount[2], punchHold[2], rearmCount[2];
+        bool armed[2];
+        float longCompression, lastTargetGr;
+    };
+} // namespace
+
 template <bool blockMode>
 void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b,
                             MeterFeed* meter) noexcept
 {
-    const auto& traits = b.traits;
-    const auto n = b.numChannels;
-    const auto numSamples = b.numSamples;
-    float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : main.getWritePointer (0) };
-
-    const float* sc[2] = { nullptr, nullptr };
-    auto scSamples = 0;
-    if (b.useSidechain)
+    // The running state lives in locals and the channel count is a constant, so the compiler
+    // keeps both channels' state in registers across the sample loops.
+    LiveState L;
+    L.filter = sidechainFilter;
+    for (int j = 0; j < 2; ++j)
     {
-        const auto scChannels = sidechain->getNumChannels();
-        sc[0] = sidechain->getReadPointer (0);
-        sc[1] = sidechain->getReadPointer (std::min (1, scChannels - 1));
-        scSamples = sidechain->getNumSamples();
+        L.meanSquare[j] = meanSquare[j];
+        L.envelope[j] = envelope[j];
+        L.previousOutput[j] = previousOutput[j];
+        L.slowEnvelope[j] = slowEnvelope[j];
+        L.heldPeak[j] = heldPeak[j];
+        L.gainReduction[j] = gainReduction[j];
+        L.holdCount[j] = holdCount[j];
+        L.punchHold[j] = punchHold[j];
+        L.rearmCount[j] = rearmCount[j];
+        L.armed[j] = armed[j];
     }
+    L.longCompression = longCompression;
+    L.lastTargetGr = lastTargetGr;
 
-    const bool rms = traits.rmsWindowMs > 0.0f;
-    const bool hold = traits.peakHold;
-    const auto progDep = traits.programDependence;
-    float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
-
-    // Detector input for channel j at sample i.
-    auto source = [&] (int i, int j) noexcept VISE_INLINE_LAMBDA -> float
+    auto body = [&] (auto channels) noexcept
     {
-        if (b.silentSidechain)
-            return 0.0f;
-        if (b.feedback)
-            return previousOutput[j];
+        constexpr int n = decltype (channels)::value;
+        const auto& traits = b.traits;
+        const auto numSamples = b.numSamples;
+        float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : main.getWritePointer (0) };
+
+        const float* sc[2] = { nullptr, nullptr };
+        auto scSamples = 0;
         if (b.useSidechain)
-            return i < scSamples ? sc[j][i] : 0.0f;
-        return io[j][i];
-    };
-
-    // Filter, mean square and peak hold: the linear level, or twice the mean square for RMS (a
-    // sine then reads at its peak value).
-    auto detect = [&] (int j, float x) noexcept VISE_INLINE_LAMBDA -> float
-    {
-        const auto hp = sidechainFilter.filter (j, x);
-        const auto hp2 = hp * hp;
-        meanSquare[j] = (meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
-
-        if (rms)
-            return 2.0f * meanSquare[j];
-
-        auto level = std::abs (hp);
-        if (hold)
         {
-            if (level >= heldPeak[j])
-            {
-                heldPeak[j] = level;
-                holdCount[j] = holdSamples;
-            }
-            else if (holdCount[j] > 0)
-            {
-                --holdCount[j];
-                level = heldPeak[j];
-            }
-            else
-            {
-                heldPeak[j] = level;
-                holdCount[j] = holdSamples;
-            }
-        }
-        return level;
-    };
-
-    auto toDb = [rms] (float v) noexcept { return rms ? fastmath::powerToDb (v) : fastmath::gainToDb (v); };
-
-    // Gain computer and ballistics for one sample; returns the sample's smallest gain in dB.
-    auto ballistics = [&] (const float* levelDb, float* grOut) noexcept VISE_INLINE_LAMBDA -> float
-    {
-        if (attackMs.isRamping())
-            setAttackCoefficients (b, attackMs.next());
-
-        const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
-
-        // Program dependence.
-        if (lastTargetGr > 1.0f)
-            longCompression = (longCompression - 1.0f) * b.longUpCoef + 1.0f;
-        else
-            longCompression = longCompression * b.longDownCoef;
-        const auto m = 1.0f + 2.0f * progDep * longCompression;
-        if (m != lastM)
-        {
-            releaseCoef = fastCoef (m * b.releaseEff, b.fs);
-            lastM = m;
+            const auto scChannels = sidechain->getNumChannels();
+            sc[0] = sidechain->getReadPointer (0);
+            sc[1] = sidechain->getReadPointer (std::min (1, scChannels - 1));
+            scSamples = sidechain->getNumSamples();
         }
 
-        float sampleTarget = 0.0f, sampleGainDb = 0.0f;
+        const bool rms = traits.rmsWindowMs > 0.0f;
+        const bool hold = traits.peakHold;
+        const auto progDep = traits.programDependence;
+        float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
 
-        for (int j = 0; j < n; ++j)
+        // Detector input for channel j at sample i.
+        auto source = [&] (int i, int j) noexcept VISE_INLINE_LAMBDA -> float
         {
-            const auto linked = (1.0f - b.linkAmount) * levelDb[j] + b.linkAmount * maxLevelDb;
-            const auto T = -kneeGain (linked - b.threshold, b.slope, b.knee, b.range);
-            sampleTarget = std::max (sampleTarget, T);
+            if (b.silentSidechain)
+                return 0.0f;
+            if (b.feedback)
+                return L.previousOutput[j];
+            if (b.useSidechain)
+                return i < scSamples ? sc[j][i] : 0.0f;
+            return io[j][i];
+        };
 
-            // Re-arming.
-            if (T < 1.0f)
-                rearmCount[j] = std::min (holdSamples, rearmCount[j] + 1);
-            else
-                rearmCount[j] = 0;
-            if (rearmCount[j] >= holdSamples)
-                armed[j] = true;
+        // Filter, mean square and peak hold: the linear level, or twice the mean square for RMS (a
+        // sine then reads at its peak value).
+        auto detect = [&] (int j, float x) noexcept VISE_INLINE_LAMBDA -> float
+        {
+            const auto hp = L.filter.filter (j, x);
+            const auto hp2 = hp * hp;
+            L.meanSquare[j] = (L.meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
 
-            if (! traits.punch)
-                punchHold[j] = 0;
-            if (! b.autoRelease && ! b.optoPath)
-                slowEnvelope[j] = 0.0f;
+            if (rms)
+                return 2.0f * L.meanSquare[j];
 
-            auto& env = envelope[j];
-            auto& slow = slowEnvelope[j];
-            float gr;
-
-            if (traits.punch)
+            auto level = std::abs (hp);
+            if (hold)
             {
-                if (armed[j] && punchHold[j] == 0 && env < 1.0f && T > env + 3.0f)
+                if (level >= L.heldPeak[j])
                 {
-                    punchHold[j] = b.punchHoldSamples;
-                    armed[j] = false;
+                    L.heldPeak[j] = level;
+                    L.holdCount[j] = holdSamples;
                 }
-
-                float c;
-                if (T > env)
+                else if (L.holdCount[j] > 0)
                 {
-                    if (punchHold[j] > 0)
-                    {
-                        c = 1.0f;
-                        --punchHold[j];
-                    }
-                    else
-                    {
-                        c = b.punchClampCoef;
-                    }
+                    --L.holdCount[j];
+                    level = L.heldPeak[j];
                 }
                 else
                 {
-                    c = b.autoRelease ? b.autoFastCoef : releaseCoef;
-                    if (punchHold[j] > 0)
-                        --punchHold[j];
+                    L.heldPeak[j] = level;
+                    L.holdCount[j] = holdSamples;
                 }
-                env = (env - T) * c + T;
+            }
+            return level;
+        };
 
-                if (b.autoRelease)
+        auto toDb = [rms] (float v) noexcept { return rms ? fastmath::powerToDb (v) : fastmath::gainToDb (v); };
+
+        // Gain computer and ballistics for one sample; returns the sample's smallest gain in dB.
+        const auto twoKnee = b.knee > 0.0f ? 2.0f * b.knee : 1.0f;
+
+        // Linking and the gain computer: the target reduction of each channel.
+        auto targets = [&] (const float* levelDb, float* T) noexcept VISE_INLINE_LAMBDA
+        {
+            const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
+            for (int j = 0; j < n; ++j)
+            {
+                const auto linked = (1.0f - b.linkAmount) * levelDb[j] + b.linkAmount * maxLevelDb;
+                T[j] = -kneeGainFlat (linked - b.threshold, b.slope, b.knee, twoKnee, b.range);
+            }
+        };
+
+        auto ballistics = [&] (const float* targetIn, float* grOut) noexcept VISE_INLINE_LAMBDA -> float
+        {
+            if (attackMs.isRamping())
+                setAttackCoefficients (b, attackMs.next());
+
+            // Program dependence.
+            if (L.lastTargetGr > 1.0f)
+                L.longCompression = (L.longCompression - 1.0f) * b.longUpCoef + 1.0f;
+            else
+                L.longCompression = L.longCompression * b.longDownCoef;
+            const auto m = 1.0f + 2.0f * progDep * L.longCompression;
+            if (m != lastM)
+            {
+                releaseCoef = fastCoef (m * b.releaseEff, b.fs);
+                lastM = m;
+            }
+
+            float sampleTarget = 0.0f, sampleGainDb = 0.0f;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const auto T = targetIn[j];
+                sampleTarget = std::max (sampleTarget, T);
+
+                // Re-arming.
+                if (T < 1.0f)
+                    L.rearmCount[j] = std::min (holdSamples, L.rearmCount[j] + 1);
+                else
+                    L.rearmCount[j] = 0;
+                if (L.rearmCount[j] >= holdSamples)
+                    L.armed[j] = true;
+
+                if (! traits.punch)
+                    L.punchHold[j] = 0;
+                if (! b.autoRelease && ! b.optoPath)
+                    L.slowEnvelope[j] = 0.0f;
+
+                auto& env = L.envelope[j];
+                auto& slow = L.slowEnvelope[j];
+                float gr;
+
+                if (traits.punch)
                 {
-                    if (punchHold[j] > 0)
+                    if (L.armed[j] && L.punchHold[j] == 0 && env < 1.0f && T > env + 3.0f)
                     {
-                        slow = slow * b.oneMsCoef;
+                        L.punchHold[j] = b.punchHoldSamples;
+                        L.armed[j] = false;
+                    }
+
+                    float c;
+                    if (T > env)
+                    {
+                        if (L.punchHold[j] > 0)
+                        {
+                            c = 1.0f;
+                            --L.punchHold[j];
+                        }
+                        else
+                        {
+                            c = b.punchClampCoef;
+                        }
                     }
                     else
                     {
-                        const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
-                        slow = (slow - env) * cs + env;
+                        c = b.autoRelease ? b.autoFastCoef : releaseCoef;
+                        if (L.punchHold[j] > 0)
+                            --L.punchHold[j];
                     }
+                    env = (env - T) * c + T;
+
+                    if (b.autoRelease)
+                    {
+                        if (L.punchHold[j] > 0)
+                        {
+                            slow = slow * b.oneMsCoef;
+                        }
+                        else
+                        {
+                            const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
+                            slow = (slow - env) * cs + env;
+                        }
+                        gr = std::max (env, slow);
+                    }
+                    else
+                    {
+                        gr = env;
+                    }
+                }
+                else if (b.optoPath)
+                {
+                    float c;
+                    if (T >= env)
+                    {
+                        c = b.attackCoef;
+                        L.holdCount[j] = holdSamples;
+                    }
+                    else if (L.holdCount[j] > 0)
+                    {
+                        --L.holdCount[j];
+                        c = 1.0f;
+                    }
+                    else
+                    {
+                        c = releaseCoef;
+                    }
+                    env = (env - T) * c + T;
+
+                    float cs;
+                    if (env > slow)
+                    {
+                        cs = b.oneSecondCoef;
+                    }
+                    else
+                    {
+                        if (m != lastSlowM)
+                        {
+                            optoSlowCoef = fastCoef (m * 1000.0f, b.fs);
+                            lastSlowM = m;
+                        }
+                        cs = optoSlowCoef;
+                    }
+                    slow = (slow - env) * cs + env;
+                    gr = std::max (0.5f * slow, env);
+                }
+                else if (b.autoRelease)
+                {
+                    const auto c = T > env ? b.attackCoef : b.autoFastCoef;
+                    env = (env - T) * c + T;
+                    const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
+                    slow = (slow - env) * cs + env;
                     gr = std::max (env, slow);
                 }
                 else
                 {
+                    const auto c = T > env ? b.attackCoef : releaseCoef;
+                    env = (env - T) * c + T;
                     gr = env;
                 }
-            }
-            else if (b.optoPath)
-            {
-                float c;
-                if (T >= env)
-                {
-                    c = b.attackCoef;
-                    holdCount[j] = holdSamples;
-                }
-                else if (holdCount[j] > 0)
-                {
-                    --holdCount[j];
-                    c = 1.0f;
-                }
-                else
-                {
-                    c = releaseCoef;
-                }
-                env = (env - T) * c + T;
 
-                float cs;
-                if (env > slow)
-                {
-                    cs = b.oneSecondCoef;
-                }
-                else
-                {
-                    if (m != lastSlowM)
-                    {
-                        optoSlowCoef = fastCoef (m * 1000.0f, b.fs);
-                        lastSlowM = m;
-                    }
-                    cs = optoSlowCoef;
-                }
-                slow = (slow - env) * cs + env;
-                gr = std::max (0.5f * slow, env);
+                L.gainReduction[j] = gr;
+                grOut[j] = gr;
+                sampleGainDb = std::min (sampleGainDb, -gr);
             }
-            else if (b.autoRelease)
+
+            L.lastTargetGr = sampleTarget;
+            return sampleGainDb;
+        };
+
+        // Delay, grit, colour, makeup, mix, alignment and metering for sample i.
+        auto finish = [&] (int i, const float* gain, float sampleGainDb) noexcept VISE_INLINE_LAMBDA
+        {
+            const auto M = mix.next();
+            const auto G = makeupGain.next();
+            const auto colourAmt = colour.next();
+
+            float dry[2] = {}, wet[2] = {};
+            float inputPeak = 0.0f;
+            for (int j = 0; j < n; ++j)
             {
-                const auto c = T > env ? b.attackCoef : b.autoFastCoef;
-                env = (env - T) * c + T;
-                const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
-                slow = (slow - env) * cs + env;
-                gr = std::max (env, slow);
+                dry[j] = lookaheadDelay.push (j, io[j][i]);
+                wet[j] = dry[j] * gain[j];
+                inputPeak = std::max (inputPeak, std::abs (dry[j]));
+            }
+
+            // Grit.
+            float grit[2] = {};
+            if (gritActive)
+            {
+                float g[2] = { 1.0f, 1.0f };
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto pre = std::min (10.0f, L.envelope[j] * 0.5f);
+                    g[j] = fastmath::dbToGain (pre);
+                    grit[j] = wet[j] * g[j];
+                }
+                gritStage.process (grit, n);
+                for (int j = 0; j < n; ++j)
+                    grit[j] = std::clamp (0.2f + 0.08f * L.envelope[j], 0.2f, 1.0f) / g[j] * grit[j];
+            }
+
+            // Colour.
+            float z[2] = {};
+            float drive = 0.0f;
+            const bool coloured = colourAmt > 0.0f;
+            if (coloured)
+            {
+                if (! colourActive)
+                {
+                    if constexpr (blockMode)
+                        flushColour (main, n, meter);
+                    colourStage.resetFilters();
+                    colourActive = true;
+                }
+                drive = fastmath::dbToGain (10.0f * colourAmt + 6.0f);
+                z[0] = wet[0];
+                z[1] = wet[1];
+                if constexpr (! blockMode)
+                {
+                    colourStage.setDrive (drive);
+                    colourStage.process (z, n);
+                }
             }
             else
             {
-                const auto c = T > env ? b.attackCoef : releaseCoef;
-                env = (env - T) * c + T;
-                gr = env;
-            }
-
-            gainReduction[j] = gr;
-            grOut[j] = gr;
-            sampleGainDb = std::min (sampleGainDb, -gr);
-        }
-
-        lastTargetGr = sampleTarget;
-        return sampleGainDb;
-    };
-
-    // Delay, grit, colour, makeup, mix, alignment and metering for sample i.
-    auto finish = [&] (int i, const float* gain, float sampleGainDb) noexcept VISE_INLINE_LAMBDA
-    {
-        const auto M = mix.next();
-        const auto G = makeupGain.next();
-        const auto colourAmt = colour.next();
-
-        float dry[2] = {}, wet[2] = {};
-        float inputPeak = 0.0f;
-        for (int j = 0; j < n; ++j)
-        {
-            dry[j] = lookaheadDelay.push (j, io[j][i]);
-            wet[j] = dry[j] * gain[j];
-            inputPeak = std::max (inputPeak, std::abs (dry[j]));
-        }
-
-        // Grit.
-        float grit[2] = {};
-        if (gritActive)
-        {
-            float g[2] = { 1.0f, 1.0f };
-            for (int j = 0; j < n; ++j)
-            {
-                const auto pre = std::min (10.0f, envelope[j] * 0.5f);
-                g[j] = fastmath::dbToGain (pre);
-                grit[j] = wet[j] * g[j];
-            }
-            gritStage.process (grit, n);
-            for (int j = 0; j < n; ++j)
-                grit[j] = std::clamp (0.2f + 0.08f * envelope[j], 0.2f, 1.0f) / g[j] * grit[j];
-        }
-
-        // Colour.
-        float z[2] = {};
-        float drive = 0.0f;
-        const bool coloured = colourAmt > 0.0f;
-        if (coloured)
-        {
-            if (! colourActive)
-            {
                 if constexpr (blockMode)
-                    flushColour (main, n, meter);
-                colourStage.resetFilters();
-                colourActive = true;
+                    if (pendingCount > 0)
+                        flushColour (main, n, meter);
+                colourActive = false;
             }
-            drive = fastmath::dbToGain (10.0f * colourAmt + 6.0f);
-            z[0] = wet[0];
-            z[1] = wet[1];
-            if constexpr (! blockMode)
+
+            // Output.
+            float outputPeak = 0.0f;
+            for (int j = 0; j < n; ++j)
             {
-                colourStage.setDrive (drive);
-                colourStage.process (z, n);
+                L.previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
+                const auto clean = dry[j] + (wet[j] * G - dry[j]) * M;
+                auto out = colourStage.align (j, clean);
+                if (gritActive)
+                    out += G * grit[j] * M;
+
+                if constexpr (blockMode)
+                {
+                    if (coloured)
+                        pendingZ[j][pendingCount] = z[j];
+                }
+                else
+                {
+                    if (coloured)
+                        out += colourAmt * z[j] * G * M;
+                }
+
+                io[j][i] = out;
+                outputPeak = std::max (outputPeak, std::abs (out));
+            }
+            colourStage.advanceRing();
+            lookaheadDelay.advance();
+
+            if constexpr (blockMode)
+            {
+                if (coloured)
+                {
+                    // Metering waits for the colour residual.
+                    if (pendingCount == 0)
+                        pendingStart = i;
+                    pendingDrive[pendingCount] = drive;
+                    pendingScale[pendingCount] = colourAmt;
+                    pendingG[pendingCount] = G;
+                    pendingM[pendingCount] = M;
+                    pendingInput[pendingCount] = inputPeak;
+                    pendingGainDb[pendingCount] = sampleGainDb;
+                    if (++pendingCount == chunk)
+                        flushColour (main, n, meter);
+                    return;
+                }
+            }
+
+            if (meter != nullptr)
+                meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+        };
+
+        if (! b.feedback && ! gritActive)
+        {
+            // Feed-forward: the detector does not hear the output, so each stage runs over a span of
+            // samples and the logarithms and exponentials vectorise.
+            float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk], scSpan[2][chunk];
+            if (n < 2)
+                std::fill (std::begin (levels[1]), std::end (levels[1]), 0.0f);
+
+            for (int start = 0; start < numSamples; start += chunk)
+            {
+                const auto count = std::min (chunk, numSamples - start);
+
+                const float* src[2] = { io[0] + start, io[1] + start };
+                if (b.silentSidechain || b.useSidechain)
+                {
+                    const auto available = b.silentSidechain ? 0 : std::clamp (scSamples - start, 0, count);
+                    for (int j = 0; j < n; ++j)
+                    {
+                        if (available > 0)
+                            std::copy (sc[j] + start, sc[j] + start + available, scSpan[j]);
+                        std::fill (scSpan[j] + available, scSpan[j] + count, 0.0f);
+                        src[j] = scSpan[j];
+                    }
+                }
+
+                const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
+                if (n > 1)
+                {
+                    if (rms)
+                        detectSpan<2, true, false> (st, src, levels, count);
+                    else if (hold)
+                        detectSpan<2, false, true> (st, src, levels, count);
+                    else
+                        detectSpan<2, false, false> (st, src, levels, count);
+                }
+                else
+                {
+                    if (rms)
+                        detectSpan<1, true, false> (st, src, levels, count);
+                    else if (hold)
+                        detectSpan<1, false, true> (st, src, levels, count);
+                    else
+                        detectSpan<1, false, false> (st, src, levels, count);
+                }
+
+                for (int j = 0; j < n; ++j)
+                {
+                    if (rms)
+                        for (int k = 0; k < count; ++k)
+                            levels[j][k] = fastmath::powerToDb (levels[j][k]);
+                    else
+                        for (int k = 0; k < count; ++k)
+                            levels[j][k] = fastmath::gainToDb (levels[j][k]);
+                }
+
+                float T[2][chunk];
+                for (int k = 0; k < count; ++k)
+                {
+                    const float levelDb[2] = { levels[0][k], levels[1][k] };
+                    float t[2] = {};
+                    targets (levelDb, t);
+                    T[0][k] = t[0];
+                    T[1][k] = t[1];
+                }
+
+                for (int k = 0; k < count; ++k)
+                {
+                    const float target[2] = { T[0][k], T[1][k] };
+                    float gr[2] = {};
+                    gainDb[k] = ballistics (target, gr);
+                    grs[0][k] = gr[0];
+                    grs[1][k] = gr[1];
+                }
+
+                for (int j = 0; j < n; ++j)
+                    for (int k = 0; k < count; ++k)
+                        gains[j][k] = fastmath::attenuation (grs[j][k]);
+
+                if (gritActive || colour.target > 0.0f || colour.isRamping())
+                {
+                    for (int k = 0; k < count; ++k)
+                    {
+                        const float gain[2] = { gains[0][k], gains[1][k] };
+                        finish (start + k, gain, gainDb[k]);
+                    }
+                }
+                else
+                {
+                    finishClean (main, io, n, start, count, gains, gainDb, meter);
+                    for (int j = 0; j < n; ++j)
+                        L.previousOutput[j] = previousOutput[j];
+                }
             }
         }
         else
         {
-            if constexpr (blockMode)
-                if (pendingCount > 0)
-                    flushColour (main, n, meter);
-            colourActive = false;
-        }
+            // Feedback or grit: strictly one sample after the other. Held peaks and settled
+            // envelopes repeat values, so their logarithm and exponential are reused.
+            float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
+            float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
 
-        // Output.
-        float outputPeak = 0.0f;
-        for (int j = 0; j < n; ++j)
-        {
-            previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
-            const auto clean = dry[j] + (wet[j] * G - dry[j]) * M;
-            auto out = colourStage.align (j, clean);
-            if (gritActive)
-                out += G * grit[j] * M;
-
-            if constexpr (blockMode)
+            for (int i = 0; i < numSamples; ++i)
             {
-                if (coloured)
-                    pendingZ[j][pendingCount] = z[j];
-            }
-            else
-            {
-                if (coloured)
-                    out += colourAmt * z[j] * G * M;
-            }
-
-            io[j][i] = out;
-            outputPeak = std::max (outputPeak, std::abs (out));
-        }
-        colourStage.advanceRing();
-        lookaheadDelay.advance();
-
-        if constexpr (blockMode)
-        {
-            if (coloured)
-            {
-                // Metering waits for the colour residual.
-                if (pendingCount == 0)
-                    pendingStart = i;
-                pendingDrive[pendingCount] = drive;
-                pendingScale[pendingCount] = colourAmt;
-                pendingG[pendingCount] = G;
-                pendingM[pendingCount] = M;
-                pendingInput[pendingCount] = inputPeak;
-                pendingGainDb[pendingCount] = sampleGainDb;
-                if (++pendingCount == chunk)
-                    flushColour (main, n, meter);
-                return;
-            }
-        }
-
-        if (meter != nullptr)
-            meter->pushSample (inputPeak, outputPeak, sampleGainDb);
-    };
-
-    if (! b.feedback && ! gritActive)
-    {
-        // Feed-forward: the detector does not hear the output, so each stage runs over a span of
-        // samples and the logarithms and exponentials vectorise.
-        float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk], scSpan[2][chunk];
-        if (n < 2)
-            std::fill (std::begin (levels[1]), std::end (levels[1]), 0.0f);
-
-        for (int start = 0; start < numSamples; start += chunk)
-        {
-            const auto count = std::min (chunk, numSamples - start);
-
-            const float* src[2] = { io[0] + start, io[1] + start };
-            if (b.silentSidechain || b.useSidechain)
-            {
-                const auto available = b.silentSidechain ? 0 : std::clamp (scSamples - start, 0, count);
+                float levelDb[2] = { -120.0f, -120.0f };
                 for (int j = 0; j < n; ++j)
                 {
-                    if (available > 0)
-                        std::copy (sc[j] + start, sc[j] + start + available, scSpan[j]);
-                    std::fill (scSpan[j] + available, scSpan[j] + count, 0.0f);
-                    src[j] = scSpan[j];
+                    const auto level = detect (j, source (i, j));
+                    if (level != lastLevel[j])
+                    {
+                        lastLevel[j] = level;
+                        lastLevelDb[j] = toDb (level);
+                    }
+                    levelDb[j] = lastLevelDb[j];
                 }
-            }
 
-            const DetectorState st { sidechainFilter, meanSquare, heldPeak, holdCount, b.meanSquareCoef, holdSamples };
-            if (n > 1)
-            {
-                if (rms)
-                    detectSpan<2, true, false> (st, src, levels, count);
-                else if (hold)
-                    detectSpan<2, false, true> (st, src, levels, count);
-                else
-                    detectSpan<2, false, false> (st, src, levels, count);
-            }
-            else
-            {
-                if (rms)
-                    detectSpan<1, true, false> (st, src, levels, count);
-                else if (hold)
-                    detectSpan<1, false, true> (st, src, levels, count);
-                else
-                    detectSpan<1, false, false> (st, src, levels, count);
-            }
+                float target[2] = {}, gr[2] = {};
+                targets (levelDb, target);
+                const auto sampleGainDb = ballistics (target, gr);
 
-            for (int j = 0; j < n; ++j)
-            {
-                if (rms)
-                    for (int k = 0; k < count; ++k)
-                        levels[j][k] = fastmath::powerToDb (levels[j][k]);
-                else
-                    for (int k = 0; k < count; ++k)
-                        levels[j][k] = fastmath::gainToDb (levels[j][k]);
-            }
-
-            for (int k = 0; k < count; ++k)
-            {
-                const float levelDb[2] = { levels[0][k], levels[1][k] };
-                float gr[2] = {};
-                gainDb[k] = ballistics (levelDb, gr);
-                grs[0][k] = gr[0];
-                grs[1][k] = gr[1];
-            }
-
-            for (int j = 0; j < n; ++j)
-                for (int k = 0; k < count; ++k)
-                    gains[j][k] = fastmath::attenuation (grs[j][k]);
-
-            if (gritActive || colour.target > 0.0f || colour.isRamping())
-            {
-                for (int k = 0; k < count; ++k)
+                for (int j = 0; j < n; ++j)
                 {
-                    const float gain[2] = { gains[0][k], gains[1][k] };
-                    finish (start + k, gain, gainDb[k]);
+                    if (gr[j] != lastGr[j])
+                    {
+                        lastGr[j] = gr[j];
+                        lastGain[j] = fastmath::attenuation (gr[j]);
+                    }
                 }
-            }
-            else
-            {
-                finishClean (main, io, n, start, count, gains, gainDb, meter);
+
+                finish (i, lastGain, sampleGainDb);
             }
         }
-    }
+
+    };
+
+    if (b.numChannels > 1)
+        body (std::integral_constant<int, 2> {});
     else
+        body (std::integral_constant<int, 1> {});
+
+    sidechainFilter = L.filter;
+    for (int j = 0; j < 2; ++j)
     {
-        // Feedback or grit: strictly one sample after the other. Held peaks and settled
-        // envelopes repeat values, so their logarithm and exponential are reused.
-        float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
-        float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float levelDb[2] = { -120.0f, -120.0f };
-            for (int j = 0; j < n; ++j)
-            {
-                const auto level = detect (j, source (i, j));
-                if (level != lastLevel[j])
-                {
-                    lastLevel[j] = level;
-                    lastLevelDb[j] = toDb (level);
-                }
-                levelDb[j] = lastLevelDb[j];
-            }
-
-            float gr[2] = {};
-            const auto sampleGainDb = ballistics (levelDb, gr);
-
-            for (int j = 0; j < n; ++j)
-            {
-                if (gr[j] != lastGr[j])
-                {
-                    lastGr[j] = gr[j];
-                    lastGain[j] = fastmath::attenuation (gr[j]);
-                }
-            }
-
-            finish (i, lastGain, sampleGainDb);
-        }
+        meanSquare[j] = L.meanSquare[j];
+        envelope[j] = L.envelope[j];
+        previousOutput[j] = L.previousOutput[j];
+        slowEnvelope[j] = L.slowEnvelope[j];
+        heldPeak[j] = L.heldPeak[j];
+        gainReduction[j] = L.gainReduction[j];
+        holdCount[j] = L.holdCount[j];
+        punchHold[j] = L.punchHold[j];
+        rearmCount[j] = L.rearmCount[j];
+        armed[j] = L.armed[j];
     }
+    longCompression = L.longCompression;
+    lastTargetGr = L.lastTargetGr;
 
     if constexpr (blockMode)
         if (pendingCount > 0)
-            flushColour (main, n, meter);
+            flushColour (main, b.numChannels, meter);
 }
 
 void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const* io, int n, int start, int count,
