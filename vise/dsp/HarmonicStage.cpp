@@ -49,6 +49,15 @@ void HarmonicStage::prepare (double sampleRate)
         }
     }
 
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+    {
+        auto& os = *oversamplers[i];
+        os.setUsingIntegerLatency (false);
+        const auto uncompensated = os.getLatencyInSamples();
+        os.setUsingIntegerLatency (true);
+        cascades[i].prepare ((int) i + 1, uncompensated);
+    }
+
     blockCapacity = chunkSize;
     dcCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * 5.0 / sampleRate));
     reset();
@@ -108,27 +117,25 @@ void HarmonicStage::process (float* values, int n) noexcept
     }
     else
     {
-        float* channels[2] = { values, values + 1 };
-        juce::dsp::AudioBlock<float> block (channels, (size_t) n, 1);
-        auto& os = *oversamplers[(size_t) selected - 1];
-        auto up = os.processSamplesUp (block);
+        auto& cascade = cascades[(size_t) selected - 1];
+        HalfBandCascade::Lanes up[HalfBandCascade::maxFactor];
+        n = std::min (n, 2);
+        cascade.up (values, n, up);
 
+        // Both channels are lanes of the same vectors: shape all lanes in one pass.
+        auto* data = reinterpret_cast<float*> (up);
+        constexpr auto lanes = HalfBandCascade::Lanes::size();
+        const auto count = (size_t) cascade.getFactor() * lanes;
         const auto keep = 1.0f - residualReduction;
-        const auto count = up.getNumSamples();
+        // Fixed counts let the compiler unroll the waveshaper into whole vectors.
+        if (biased && count == 4 * lanes)
+            shapeBiased (data, 4 * lanes, dk, norm, bias, tb, keep);
+        else if (biased && count == 8 * lanes)
+            shapeBiased (data, 8 * lanes, dk, norm, bias, tb, keep);
+        else
+            shape (data, count, dk, norm);
 
-        for (size_t ch = 0; ch < (size_t) n; ++ch)
-        {
-            auto* data = up.getChannelPointer (ch);
-            // Fixed counts let the compiler unroll the waveshaper into whole vectors.
-            if (biased && count == 4)
-                shapeBiased (data, 4, dk, norm, bias, tb, keep);
-            else if (biased && count == 8)
-                shapeBiased (data, 8, dk, norm, bias, tb, keep);
-            else
-                shape (data, count, dk, norm);
-        }
-
-        os.processSamplesDown (block);
+        cascade.down (up, n, values);
     }
 
     if (bias != 0.0f)
@@ -228,7 +235,10 @@ void HarmonicStage::reset() noexcept
 void HarmonicStage::resetFilters() noexcept
 {
     if (selected > 0 && oversamplers[(size_t) selected - 1] != nullptr)
+    {
         oversamplers[(size_t) selected - 1]->reset();
+        cascades[(size_t) selected - 1].reset();
+    }
 
     for (auto& st : dcState)
         st[0] = st[1] = 0.0f;

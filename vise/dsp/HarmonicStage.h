@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vise/dsp/HalfBandCascade.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -74,6 +76,8 @@ private:
     void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    // The same filters for one sample at a time (process); processBlock uses the oversamplers.
+    std::array<HalfBandCascade, 4> cascades;
     int selected = 0;
     float residualReduction = 0.0f, k = 1.0f, drive = 1.0f, bias = 0.0f;
     float dk = 1.0f, tb = 0.0f, norm = 1.0f;

@@ -1,0 +1,241 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vise
+{
+/** Up to four polyphase IIR half-band stages for two channels, built like JUCE's maximum-quality
+    polyphase oversampler with integer latency: the same allpass coefficients, the same state
+    snapping after every stage and the same Thiran fractional delay, so the output is the same
+    sample for sample. It exists because one sample at a time through the general oversampler
+    costs more in calls and loops than in filtering. */
+class HalfBandCascade
+{
+public:
+    static constexpr int maxStages = 4;
+    static constexpr int maxCoefficients = 12;
+    static constexpr int maxFactor = 1 << maxStages;
+
+    /** Designs the filters (allocates while designing). `uncompensatedLatency` is the
+        oversampler's latency before its integer compensation. */
+    void prepare (int numberOfStages, float uncompensatedLatency)
+    {
+        numStages = juce::jlimit (1, maxStages, numberOfStages);
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto twUp = 0.10f * (s == 0 ? 0.5f : 1.0f);
+            const auto twDown = 0.12f * (s == 0 ? 0.5f : 1.0f);
+            const auto dbUp = -90.0f + 10.0f * (float) s;
+            const auto dbDown = -75.0f + 10.0f * (float) s;
+            design (twUp, dbUp, stages[s].up);
+            design (twDown, dbDown, stages[s].down);
+        }
+
+        auto fractional = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
+        if (fractional == 1.0f)
+            fractional = 0.0f;
+        else if (fractional < 0.618f)
+            fractional += 1.0f;
+
+        useDelay = fractional > 0.0f;
+        const auto d = juce::jlimit (0.0f, 8.0f, fractional);
+        delayInt = (int) std::floor (d);
+        delayFrac = d - (float) delayInt;
+        if (delayFrac < 0.618f && delayInt >= 1)
+        {
+            delayFrac++;
+            delayInt--;
+        }
+        alpha = (1 - delayFrac) / (1 + delayFrac);
+
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        for (auto& stage : stages)
+        {
+            stage.up.clear();
+            stage.down.clear();
+            stage.delayDown = Lanes (0.0f);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            std::fill (std::begin (history[ch]), std::end (history[ch]), 0.0f);
+            writeIndex[ch] = 0;
+            thiranState[ch] = 0.0f;
+        }
+    }
+
+    int getFactor() const noexcept { return 1 << numStages; }
+
+    /** Channel c of a sample sits in lane c. */
+    using Lanes = juce::dsp::SIMDRegister<float>;
+
+    /** One sample of n channels (n <= 2) up to getFactor() samples, channel c in lane c. */
+    void up (const float* in, int n, Lanes* out) noexcept
+    {
+        Lanes scratch[maxFactor];
+        Lanes* src = scratch;
+        Lanes* dst = out;
+        // The last stage must write into `out`.
+        if ((numStages & 1) == 0)
+            std::swap (src, dst);
+
+        src[0] = Lanes (0.0f);
+        for (int ch = 0; ch < n; ++ch)
+            src[0].set ((size_t) ch, in[ch]);
+
+        auto count = 1;
+        for (int s = 0; s < numStages; ++s)
+        {
+            auto& f = stages[s].up;
+            const auto total = f.count;
+            const auto direct = total - total / 2;
+            auto* v = f.state;
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto input = src[i];
+                for (int k = 0; k < direct; ++k)
+                {
+                    const auto output = f.alpha[k] * input + v[k];
+                    v[k] = input - f.alpha[k] * output;
+                    input = output;
+                }
+                dst[i << 1] = input;
+
+                input = src[i];
+                for (int k = direct; k < total; ++k)
+                {
+                    const auto output = f.alpha[k] * input + v[k];
+                    v[k] = input - f.alpha[k] * output;
+                    input = output;
+                }
+                dst[(i << 1) + 1] = input;
+            }
+
+            f.snap();
+            count <<= 1;
+            std::swap (src, dst);
+        }
+    }
+
+    /** getFactor() samples (overwritten) back down to one sample of n channels. */
+    void down (Lanes* data, int n, float* out) noexcept
+    {
+        auto count = getFactor();
+
+        for (int s = numStages - 1; s >= 0; --s)
+        {
+            auto& stage = stages[s];
+            auto& f = stage.down;
+            const auto total = f.count;
+            const auto direct = total - total / 2;
+            auto* v = f.state;
+            auto delay = stage.delayDown;
+            count >>= 1;
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto input = data[i << 1];
+                for (int k = 0; k < direct; ++k)
+                {
+                    const auto output = f.alpha[k] * input + v[k];
+                    v[k] = input - f.alpha[k] * output;
+                    input = output;
+                }
+                const auto directOut = input;
+
+                input = data[(i << 1) + 1];
+                for (int k = direct; k < total; ++k)
+                {
+                    const auto output = f.alpha[k] * input + v[k];
+                    v[k] = input - f.alpha[k] * output;
+                    input = output;
+                }
+
+                // In place: sample i is written after samples 2i and 2i + 1 were read.
+                data[i] = (delay + directOut) * 0.5f;
+                delay = input;
+            }
+
+            stage.delayDown = delay;
+            f.snap();
+        }
+
+        for (int ch = 0; ch < n; ++ch)
+        {
+            auto x = data[0].get ((size_t) ch);
+            if (useDelay)
+            {
+                const auto w = writeIndex[ch];
+                history[ch][w] = x;
+                const auto value1 = history[ch][(w - delayInt) & (historySize - 1)];
+                const auto value2 = history[ch][(w - delayInt - 1) & (historySize - 1)];
+                x = delayFrac == 0 ? value1 : value2 + alpha * (value1 - thiranState[ch]);
+                thiranState[ch] = x;
+                writeIndex[ch] = (w + 1) & (historySize - 1);
+            }
+            out[ch] = x;
+        }
+    }
+
+private:
+    struct Allpasses
+    {
+        Lanes alpha[maxCoefficients] {};
+        Lanes state[maxCoefficients] {};
+        int count = 0;
+
+        void clear() noexcept
+        {
+            for (auto& v : state)
+                v = Lanes (0.0f);
+        }
+
+        // The oversampler's snapToZero: anything within 1e-8 of zero (or NaN) becomes zero.
+        void snap() noexcept
+        {
+           #if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+            const auto above = Lanes (1.0e-8f), below = Lanes (-1.0e-8f);
+            for (int k = 0; k < count; ++k)
+                state[k] &= (Lanes::lessThan (state[k], below) | Lanes::greaterThan (state[k], above));
+           #endif
+        }
+    };
+
+    struct Stage
+    {
+        Allpasses up, down;
+        Lanes delayDown {};
+    };
+
+    static void design (float transitionWidth, float stopbandDb, Allpasses& f)
+    {
+        const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
+        f.count = 0;
+        for (int i = 0; i < structure.directPath.size() && f.count < maxCoefficients; ++i)
+            f.alpha[f.count++] = Lanes (structure.directPath.getObjectPointer (i)->coefficients[0]);
+        for (int i = 1; i < structure.delayedPath.size() && f.count < maxCoefficients; ++i)
+            f.alpha[f.count++] = Lanes (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+        jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxCoefficients);
+    }
+
+    static constexpr int historySize = 16;
+
+    Stage stages[maxStages];
+    int numStages = 1;
+    bool useDelay = false;
+    int delayInt = 0;
+    float delayFrac = 0.0f, alpha = 0.0f;
+    float history[2][historySize] {};
+    int writeIndex[2] {};
+    float thiranState[2] {};
+};
+} // namespace vise
