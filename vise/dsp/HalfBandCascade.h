@@ -64,12 +64,10 @@ public:
             stage.delayDown = Lanes (0.0f);
         }
 
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            std::fill (std::begin (history[ch]), std::end (history[ch]), 0.0f);
-            writeIndex[ch] = 0;
-            thiranState[ch] = 0.0f;
-        }
+        for (auto& h : history)
+            h = Lanes (0.0f);
+        writeIndex = 0;
+        thiranState = Lanes (0.0f);
     }
 
     int getFactor() const noexcept { return 1 << numStages; }
@@ -77,21 +75,13 @@ public:
     /** Channel c of a sample sits in lane c. */
     using Lanes = juce::dsp::SIMDRegister<float>;
 
-    /** One sample of n channels (n <= 2) up to getFactor() samples, channel c in lane c. */
-    void up (const float* in, int n, Lanes* out) noexcept
+    /** Takes `count` samples (channel c in lane c) from `a` up to count * getFactor() samples;
+        `a` and `b` must each hold that many. Returns the buffer that holds the result. */
+    Lanes* up (Lanes* a, Lanes* b, int count) noexcept
     {
-        Lanes scratch[maxFactor];
-        Lanes* src = scratch;
-        Lanes* dst = out;
-        // The last stage must write into `out`.
-        if ((numStages & 1) == 0)
-            std::swap (src, dst);
+        auto* src = a;
+        auto* dst = b;
 
-        src[0] = Lanes (0.0f);
-        for (int ch = 0; ch < n; ++ch)
-            src[0].set ((size_t) ch, in[ch]);
-
-        auto count = 1;
         for (int s = 0; s < numStages; ++s)
         {
             auto& f = stages[s].up;
@@ -124,12 +114,14 @@ public:
             count <<= 1;
             std::swap (src, dst);
         }
+
+        return src;
     }
 
-    /** getFactor() samples (overwritten) back down to one sample of n channels. */
-    void down (Lanes* data, int n, float* out) noexcept
+    /** count * getFactor() samples in `data` down to `count` samples, in place. */
+    void down (Lanes* data, int count) noexcept
     {
-        auto count = getFactor();
+        auto n = count * getFactor();
 
         for (int s = numStages - 1; s >= 0; --s)
         {
@@ -139,9 +131,9 @@ public:
             const auto direct = total - total / 2;
             auto* v = f.state;
             auto delay = stage.delayDown;
-            count >>= 1;
+            n >>= 1;
 
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < n; ++i)
             {
                 auto input = data[i << 1];
                 for (int k = 0; k < direct; ++k)
@@ -169,20 +161,18 @@ public:
             f.snap();
         }
 
-        for (int ch = 0; ch < n; ++ch)
+        if (! useDelay)
+            return;
+
+        for (int i = 0; i < count; ++i)
         {
-            auto x = data[0].get ((size_t) ch);
-            if (useDelay)
-            {
-                const auto w = writeIndex[ch];
-                history[ch][w] = x;
-                const auto value1 = history[ch][(w - delayInt) & (historySize - 1)];
-                const auto value2 = history[ch][(w - delayInt - 1) & (historySize - 1)];
-                x = delayFrac == 0 ? value1 : value2 + alpha * (value1 - thiranState[ch]);
-                thiranState[ch] = x;
-                writeIndex[ch] = (w + 1) & (historySize - 1);
-            }
-            out[ch] = x;
+            history[writeIndex] = data[i];
+            const auto value1 = history[(writeIndex - delayInt) & (historySize - 1)];
+            const auto value2 = history[(writeIndex - delayInt - 1) & (historySize - 1)];
+            const auto y = delayFrac == 0 ? value1 : value2 + (value1 - thiranState) * alpha;
+            thiranState = y;
+            data[i] = y;
+            writeIndex = (writeIndex + 1) & (historySize - 1);
         }
     }
 
@@ -234,8 +224,8 @@ private:
     bool useDelay = false;
     int delayInt = 0;
     float delayFrac = 0.0f, alpha = 0.0f;
-    float history[2][historySize] {};
-    int writeIndex[2] {};
-    float thiranState[2] {};
+    Lanes history[historySize] {};
+    int writeIndex = 0;
+    Lanes thiranState {};
 };
 } // namespace vise

@@ -118,13 +118,14 @@ void HarmonicStage::process (float* values, int n) noexcept
     else
     {
         auto& cascade = cascades[(size_t) selected - 1];
-        HalfBandCascade::Lanes up[HalfBandCascade::maxFactor];
         n = std::min (n, 2);
-        cascade.up (values, n, up);
+        laneA[0] = HalfBandCascade::Lanes (0.0f);
+        for (int j = 0; j < n; ++j)
+            laneA[0].set ((size_t) j, values[j]);
+        auto* up = cascade.up (laneA.data(), laneB.data(), 1);
 
         // Both channels are lanes of the same vectors: shape all lanes in one pass.
         auto* data = reinterpret_cast<float*> (up);
-        constexpr auto lanes = HalfBandCascade::Lanes::size();
         const auto count = (size_t) cascade.getFactor() * lanes;
         const auto keep = 1.0f - residualReduction;
         // Fixed counts let the compiler unroll the waveshaper into whole vectors.
@@ -135,7 +136,9 @@ void HarmonicStage::process (float* values, int n) noexcept
         else
             shape (data, count, dk, norm);
 
-        cascade.down (up, n, values);
+        cascade.down (up, 1);
+        for (int j = 0; j < n; ++j)
+            values[j] = up[0].get ((size_t) j);
     }
 
     if (bias != 0.0f)
@@ -157,13 +160,13 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
     if (n <= 0 || numSamples <= 0)
         return;
 
+    n = std::min (n, 2);
     const auto tbTerm = 1.0f - tb * tb;
 
     for (int start = 0; start < numSamples; start += blockCapacity)
     {
         const auto count = std::min (blockCapacity, numSamples - start);
         float* chunk[2] = { channels[0] + start, n > 1 ? channels[1] + start : nullptr };
-        juce::dsp::AudioBlock<float> block (chunk, (size_t) n, (size_t) count);
 
         if (selected == 0)
         {
@@ -176,29 +179,38 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
         }
         else
         {
-            auto& os = *oversamplers[(size_t) selected - 1];
-            auto up = os.processSamplesUp (block);
+            auto& cascade = cascades[(size_t) selected - 1];
+            for (int i = 0; i < count; ++i)
+            {
+                auto& v = laneA[(size_t) i];
+                v = HalfBandCascade::Lanes (0.0f);
+                for (int j = 0; j < n; ++j)
+                    v.set ((size_t) j, chunk[j][i]);
+            }
+            auto* up = cascade.up (laneA.data(), laneB.data(), count);
+
             const auto factor = (size_t) getOversamplingFactor();
-            const auto total = (size_t) count * factor;
+            const auto perSample = factor * lanes;
+            const auto total = (size_t) count * perSample;
 
             for (int i = 0; i < count; ++i)
             {
                 const auto dkValue = drives[start + i] * k;
                 const auto normValue = 1.0f / (tbTerm * dkValue);
-                std::fill_n (upDk.begin() + (std::ptrdiff_t) ((size_t) i * factor), factor, dkValue);
-                std::fill_n (upNorm.begin() + (std::ptrdiff_t) ((size_t) i * factor), factor, normValue);
+                std::fill_n (upDk.begin() + (std::ptrdiff_t) ((size_t) i * perSample), perSample, dkValue);
+                std::fill_n (upNorm.begin() + (std::ptrdiff_t) ((size_t) i * perSample), perSample, normValue);
             }
 
-            for (size_t ch = 0; ch < (size_t) n; ++ch)
-            {
-                auto* data = up.getChannelPointer (ch);
-                if (biased)
-                    shapeBiasedPerSample (data, upDk.data(), upNorm.data(), total, bias, tb, 1.0f - residualReduction);
-                else
-                    shapePlain (data, total, k, 1.0f - residualReduction);
-            }
+            auto* data = reinterpret_cast<float*> (up);
+            if (biased)
+                shapeBiasedPerSample (data, upDk.data(), upNorm.data(), total, bias, tb, 1.0f - residualReduction);
+            else
+                shapePlain (data, total, k, 1.0f - residualReduction);
 
-            os.processSamplesDown (block);
+            cascade.down (up, count);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < count; ++i)
+                    chunk[j][i] = up[i].get ((size_t) j);
         }
 
         if (bias != 0.0f)

@@ -76,7 +76,7 @@ private:
     void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
-    // The same filters for one sample at a time (process); processBlock uses the oversamplers.
+    // The oversamplers' filters without their per-call overhead; the oversamplers give the latency.
     std::array<HalfBandCascade, 4> cascades;
     int selected = 0;
     float residualReduction = 0.0f, k = 1.0f, drive = 1.0f, bias = 0.0f;
@@ -88,6 +88,8 @@ private:
     int ringIndex = 0;
     float ring[2][ringSize] {};
     int blockCapacity = 0;
-    std::array<float, chunkSize * 16> upDk {}, upNorm {};
+    static constexpr size_t lanes = HalfBandCascade::Lanes::size();
+    std::array<float, chunkSize * 16 * lanes> upDk {}, upNorm {};
+    std::array<HalfBandCascade::Lanes, chunkSize * 16> laneA {}, laneB {};
 };
 } // namespace vise

@@ -4,6 +4,24 @@
 
 namespace
 {
+using Lanes = vise::HalfBandCascade::Lanes;
+Lanes bufferA[vise::HalfBandCascade::maxFactor * 64], bufferB[vise::HalfBandCascade::maxFactor * 64];
+
+// One sample of two channels up, through `shaper`, and down; the result is in lanes 0 and 1.
+template <typename Shaper>
+Lanes* pass (vise::HalfBandCascade& cascade, const float* in, Shaper&& shaper)
+{
+    bufferA[0] = Lanes (0.0f);
+    bufferA[0].set (0, in[0]);
+    bufferA[0].set (1, in[1]);
+    auto* up = cascade.up (bufferA, bufferB, 1);
+    for (int k = 0; k < cascade.getFactor(); ++k)
+        for (size_t ch = 0; ch < 2; ++ch)
+            up[k].set (ch, shaper (up[k].get (ch)));
+    cascade.down (up, 1);
+    return up;
+}
+
 // The cascade must give exactly what JUCE's polyphase oversampler gives when it is driven one
 // sample at a time: a loud passage, a decay far below the state snapping threshold, and a
 // restart, through a waveshaper between up and down.
@@ -40,18 +58,15 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
 
             float* channels[2] = { expected, expected + 1 };
             juce::dsp::AudioBlock<float> block (channels, 2, 1);
-            auto up = reference.processSamplesUp (block);
+            auto refUp = reference.processSamplesUp (block);
             for (size_t ch = 0; ch < 2; ++ch)
-                for (size_t k = 0; k < up.getNumSamples(); ++k)
-                    up.setSample ((int) ch, (int) k, shaper (up.getSample ((int) ch, (int) k)));
+                for (size_t k = 0; k < refUp.getNumSamples(); ++k)
+                    refUp.setSample ((int) ch, (int) k, shaper (refUp.getSample ((int) ch, (int) k)));
             reference.processSamplesDown (block);
 
-            vise::HalfBandCascade::Lanes data[vise::HalfBandCascade::maxFactor];
-            cascade.up (actual, 2, data);
-            for (int k = 0; k < cascade.getFactor(); ++k)
-                for (size_t ch = 0; ch < 2; ++ch)
-                    data[k].set (ch, shaper (data[k].get (ch)));
-            cascade.down (data, 2, actual);
+            auto* up = pass (cascade, actual, shaper);
+            actual[0] = up[0].get (0);
+            actual[1] = up[0].get (1);
 
             ASSERT_EQ (actual[0], expected[0]) << stages << " stages, sample " << i;
             ASSERT_EQ (actual[1], expected[1]) << stages << " stages, sample " << i;
@@ -65,11 +80,60 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         juce::dsp::AudioBlock<float> block (channels, 2, 1);
         reference.processSamplesUp (block);
         reference.processSamplesDown (block);
-        vise::HalfBandCascade::Lanes data[vise::HalfBandCascade::maxFactor];
-        cascade.up (actual, 2, data);
-        cascade.down (data, 2, actual);
+        auto* up = pass (cascade, actual, [] (float x) { return x; });
+        actual[0] = up[0].get (0);
+        actual[1] = up[0].get (1);
         EXPECT_EQ (actual[0], expected[0]);
         EXPECT_EQ (actual[1], expected[1]);
+    }
+}
+
+// A run of samples at once snaps the states once per stage and run, as the oversampler does.
+TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    constexpr int stages = 3, run = 64;
+    Oversampling reference (2, stages, Oversampling::filterHalfBandPolyphaseIIR, true, true);
+    reference.initProcessing (run);
+    reference.setUsingIntegerLatency (false);
+    const auto uncompensated = reference.getLatencyInSamples();
+    reference.setUsingIntegerLatency (true);
+    vise::HalfBandCascade cascade;
+    cascade.prepare (stages, uncompensated);
+
+    int position = 0;
+    for (const auto count : { 64, 1, 37, 64, 5, 64, 64, 13 })
+    {
+        float left[run], right[run];
+        for (int i = 0; i < count; ++i, ++position)
+        {
+            const auto fade = position < 150 ? 1.0f : std::exp (-0.05f * (float) (position - 150));
+            left[i] = 0.7f * fade * std::sin (0.07f * (float) position);
+            right[i] = -0.4f * fade * std::cos (0.11f * (float) position);
+            bufferA[i] = Lanes (0.0f);
+            bufferA[i].set (0, left[i]);
+            bufferA[i].set (1, right[i]);
+        }
+
+        float* channels[2] = { left, right };
+        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) count);
+        auto refUp = reference.processSamplesUp (block);
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t k = 0; k < refUp.getNumSamples(); ++k)
+                refUp.setSample ((int) ch, (int) k, std::tanh (2.0f * refUp.getSample ((int) ch, (int) k)));
+        reference.processSamplesDown (block);
+
+        auto* up = cascade.up (bufferA, bufferB, count);
+        for (int k = 0; k < count * cascade.getFactor(); ++k)
+            for (size_t ch = 0; ch < 2; ++ch)
+                up[k].set (ch, std::tanh (2.0f * up[k].get (ch)));
+        cascade.down (up, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_EQ (up[i].get (0), left[i]) << "run of " << count << ", sample " << i;
+            ASSERT_EQ (up[i].get (1), right[i]) << "run of " << count << ", sample " << i;
+        }
     }
 }
 } // namespace
