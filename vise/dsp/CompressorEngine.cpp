@@ -812,13 +812,77 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                     T[1][k] = t[1];
                 }
 
-                for (int k = 0; k < count; ++k)
+                if (! traits.punch && ! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
                 {
-                    const float target[2] = { T[0][k], T[1][k] };
-                    float gr[2] = {};
-                    gainDb[k] = ballistics (target, gr);
-                    grs[0][k] = gr[0];
-                    grs[1][k] = gr[1];
+                    // The plain path alone, its state in registers: the same steps as ballistics.
+                    float env[n], gr[n] = {};
+                    int rearm[n];
+                    bool isArmed[n];
+                    for (int j = 0; j < n; ++j)
+                    {
+                        env[j] = L.envelope[j];
+                        rearm[j] = L.rearmCount[j];
+                        isArmed[j] = L.armed[j];
+                    }
+                    auto lc = L.longCompression, lastTarget = L.lastTargetGr;
+
+                    for (int k = 0; k < count; ++k)
+                    {
+                        if (lastTarget > 1.0f)
+                            lc = (lc - 1.0f) * b.longUpCoef + 1.0f;
+                        else
+                            lc = lc * b.longDownCoef;
+                        const auto m = 1.0f + 2.0f * progDep * lc;
+                        if (m != lastM)
+                        {
+                            releaseCoef = fastCoef (m * b.releaseEff, b.fs);
+                            lastM = m;
+                        }
+
+                        float sampleTarget = 0.0f, sampleGainDb = 0.0f;
+                        for (int j = 0; j < n; ++j)
+                        {
+                            const auto t = T[j][k];
+                            sampleTarget = std::max (sampleTarget, t);
+                            if (t < 1.0f)
+                                rearm[j] = std::min (holdSamples, rearm[j] + 1);
+                            else
+                                rearm[j] = 0;
+                            if (rearm[j] >= holdSamples)
+                                isArmed[j] = true;
+
+                            const auto c = t > env[j] ? b.attackCoef : releaseCoef;
+                            env[j] = (env[j] - t) * c + t;
+                            gr[j] = env[j];
+                            grs[j][k] = env[j];
+                            sampleGainDb = std::min (sampleGainDb, -env[j]);
+                        }
+                        lastTarget = sampleTarget;
+                        gainDb[k] = sampleGainDb;
+                    }
+
+                    for (int j = 0; j < n; ++j)
+                    {
+                        L.envelope[j] = env[j];
+                        L.gainReduction[j] = gr[j];
+                        L.rearmCount[j] = rearm[j];
+                        L.armed[j] = isArmed[j];
+                        L.punchHold[j] = 0;
+                        L.slowEnvelope[j] = 0.0f;
+                    }
+                    L.longCompression = lc;
+                    L.lastTargetGr = lastTarget;
+                }
+                else
+                {
+                    for (int k = 0; k < count; ++k)
+                    {
+                        const float target[2] = { T[0][k], T[1][k] };
+                        float gr[2] = {};
+                        gainDb[k] = ballistics (target, gr);
+                        grs[0][k] = gr[0];
+                        grs[1][k] = gr[1];
+                    }
                 }
 
                 for (int j = 0; j < n; ++j)

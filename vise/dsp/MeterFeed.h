@@ -38,8 +38,33 @@ public:
     /** pushSample for `count` consecutive samples. */
     void pushBlock (const float* inputPeak, const float* outputPeak, const float* sampleGainDb, int count) noexcept
     {
-        for (int i = 0; i < count; ++i)
-            pushSample (inputPeak[i], outputPeak[i], sampleGainDb[i]);
+        // Runs up to the next record, with the envelopes in registers.
+        for (int i = 0; i < count;)
+        {
+            const auto run = std::min (count - i, std::max (1, decimation - counter));
+            auto ie = inputEnv, oe = outputEnv, im = inputMax, om = outputMax, ge = grExtreme;
+
+            for (int k = i; k < i + run; ++k)
+            {
+                ie = std::max (ie * decay, inputPeak[k]);
+                oe = std::max (oe * decay, outputPeak[k]);
+                im = std::max (im, ie);
+                om = std::max (om, oe);
+                if (std::abs (sampleGainDb[k]) > std::abs (ge))
+                    ge = sampleGainDb[k];
+            }
+
+            inputEnv = ie;
+            outputEnv = oe;
+            inputMax = im;
+            outputMax = om;
+            grExtreme = ge;
+            counter += run;
+            i += run;
+
+            if (counter >= decimation)
+                emit();
+        }
     }
 
     /** Hands every available record to `sink` (in order) and releases them; returns the count. */
