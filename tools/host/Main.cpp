@@ -56,6 +56,13 @@ juce::String levelsText (const host::Levels& levels)
     return "peak " + juce::String (levels.peakDb, 2) + " dBFS, rms " + juce::String (levels.rmsDb, 2) + " dBFS";
 }
 
+/** Loads a bundle named on the command line, prepared for 48 kHz. */
+std::unique_ptr<host::HostedPlugin> loadBundle (const juce::String& path, juce::String& error)
+{
+    return host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (path), 48000.0,
+                                     defaultBlockSize, error);
+}
+
 //==============================================================================
 int runInfo (const juce::StringArray& args)
 {
@@ -63,8 +70,7 @@ int runInfo (const juce::StringArray& args)
         return usage(), 2;
 
     juce::String error;
-    auto hosted = host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]),
-                                            48000.0, defaultBlockSize, error);
+    auto hosted = loadBundle (args[0], error);
     if (hosted == nullptr)
         return fail (error);
 
@@ -453,8 +459,7 @@ int runEditor (const juce::StringArray& args)
         return usage(), 2;
 
     juce::String error;
-    auto hosted = host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]),
-                                            48000.0, defaultBlockSize, error);
+    auto hosted = loadBundle (args[0], error);
     if (hosted == nullptr)
         return fail (error);
 
