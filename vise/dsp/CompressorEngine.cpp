@@ -812,17 +812,20 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                     T[1][k] = t[1];
                 }
 
-                if (! traits.punch && ! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
+                if (! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
                 {
-                    // The plain path alone, its state in registers: the same steps as ballistics.
+                    // The plain and Punch paths alone, their state in registers: the same steps as
+                    // ballistics.
+                    const bool punchPath = traits.punch;
                     float env[n], gr[n] = {};
-                    int rearm[n];
+                    int rearm[n], punchLeft[n];
                     bool isArmed[n];
                     for (int j = 0; j < n; ++j)
                     {
                         env[j] = L.envelope[j];
                         rearm[j] = L.rearmCount[j];
                         isArmed[j] = L.armed[j];
+                        punchLeft[j] = punchPath ? L.punchHold[j] : 0;
                     }
                     auto lc = L.longCompression, lastTarget = L.lastTargetGr;
 
@@ -851,7 +854,38 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                             if (rearm[j] >= holdSamples)
                                 isArmed[j] = true;
 
-                            const auto c = t > env[j] ? b.attackCoef : releaseCoef;
+                            float c;
+                            if (punchPath)
+                            {
+                                if (isArmed[j] && punchLeft[j] == 0 && env[j] < 1.0f && t > env[j] + 3.0f)
+                                {
+                                    punchLeft[j] = b.punchHoldSamples;
+                                    isArmed[j] = false;
+                                }
+
+                                if (t > env[j])
+                                {
+                                    if (punchLeft[j] > 0)
+                                    {
+                                        c = 1.0f;
+                                        --punchLeft[j];
+                                    }
+                                    else
+                                    {
+                                        c = b.punchClampCoef;
+                                    }
+                                }
+                                else
+                                {
+                                    c = releaseCoef;
+                                    if (punchLeft[j] > 0)
+                                        --punchLeft[j];
+                                }
+                            }
+                            else
+                            {
+                                c = t > env[j] ? b.attackCoef : releaseCoef;
+                            }
                             env[j] = (env[j] - t) * c + t;
                             gr[j] = env[j];
                             grs[j][k] = env[j];
@@ -867,7 +901,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                         L.gainReduction[j] = gr[j];
                         L.rearmCount[j] = rearm[j];
                         L.armed[j] = isArmed[j];
-                        L.punchHold[j] = 0;
+                        L.punchHold[j] = punchLeft[j];
                         L.slowEnvelope[j] = 0.0f;
                     }
                     L.longCompression = lc;
