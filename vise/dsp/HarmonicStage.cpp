@@ -119,9 +119,11 @@ void HarmonicStage::process (float* values, int n) noexcept
     {
         auto& cascade = cascades[(size_t) selected - 1];
         n = std::min (n, 2);
-        laneA[0] = HalfBandCascade::Lanes (0.0f);
-        for (int j = 0; j < n; ++j)
-            laneA[0].set ((size_t) j, values[j]);
+        // Built and read through an aligned array, which the compiler keeps in registers.
+        alignas (HalfBandCascade::Lanes) float packed[lanes] {};
+        packed[0] = values[0];
+        packed[1] = n > 1 ? values[1] : 0.0f;
+        laneA[0] = HalfBandCascade::Lanes::fromRawArray (packed);
         auto* up = cascade.up (laneA.data(), laneB.data(), 1);
 
         // Both channels are lanes of the same vectors: shape all lanes in one pass.
@@ -137,8 +139,10 @@ void HarmonicStage::process (float* values, int n) noexcept
             shape (data, count, dk, norm);
 
         cascade.down (up, 1);
-        for (int j = 0; j < n; ++j)
-            values[j] = up[0].get ((size_t) j);
+        up[0].copyToRawArray (packed);
+        values[0] = packed[0];
+        if (n > 1)
+            values[1] = packed[1];
     }
 
     if (bias != 0.0f)
@@ -180,12 +184,12 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
         else
         {
             auto& cascade = cascades[(size_t) selected - 1];
+            alignas (HalfBandCascade::Lanes) float packed[lanes] {};
             for (int i = 0; i < count; ++i)
             {
-                auto& v = laneA[(size_t) i];
-                v = HalfBandCascade::Lanes (0.0f);
-                for (int j = 0; j < n; ++j)
-                    v.set ((size_t) j, chunk[j][i]);
+                packed[0] = chunk[0][i];
+                packed[1] = n > 1 ? chunk[1][i] : 0.0f;
+                laneA[(size_t) i] = HalfBandCascade::Lanes::fromRawArray (packed);
             }
             auto* up = cascade.up (laneA.data(), laneB.data(), count);
 
@@ -208,9 +212,12 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
                 shapePlain (data, total, k, 1.0f - residualReduction);
 
             cascade.down (up, count);
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < count; ++i)
-                    chunk[j][i] = up[i].get ((size_t) j);
+            for (int i = 0; i < count; ++i)
+            {
+                up[i].copyToRawArray (packed);
+                for (int j = 0; j < n; ++j)
+                    chunk[j][i] = packed[j];
+            }
         }
 
         if (bias != 0.0f)
