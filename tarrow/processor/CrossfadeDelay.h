@@ -56,6 +56,10 @@ public:
         }
     }
 
+    /** Pushes `count` samples of each channel and advances as often; the same result as `push`
+        and `advance` sample by sample, but whole runs are copied while no fade runs. */
+    void pushRun (const float* const* in, float* const* out, int numChannels, int count) noexcept;
+
     void clear();
 
     int getDelay() const noexcept { return delay; }

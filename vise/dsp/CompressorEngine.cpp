@@ -1023,12 +1023,9 @@ void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const
             makeups[k] = makeupGain.next();
         }
 
-    for (int k = 0; k < count; ++k)
-    {
-        for (int j = 0; j < n; ++j)
-            dry[j][k] = lookaheadDelay.push (j, io[j][start + k]);
-        lookaheadDelay.advance();
-    }
+    const float* runIn[2] = { io[0] + start, io[n - 1] + start };
+    float* runOut[2] = { dry[0], dry[1] };
+    lookaheadDelay.pushRun (runIn, runOut, n, count);
 
     for (int j = 0; j < n; ++j)
     {

@@ -115,6 +115,59 @@ TEST (CrossfadeDelay, SetDelayNowStopsTheFadeAndForgetsWaitingChanges)
     EXPECT_EQ (d.getDelay(), 0);
 }
 
+TEST (CrossfadeDelay, RunsGiveExactlyWhatSampleBySamplePushingGives)
+{
+    CrossfadeDelay bySample, byRun;
+    bySample.setSize (2, 256);
+    byRun.setSize (2, 256);
+    juce::Random random (3);
+
+    const int runs[] = { 1, 64, 7, 255, 64, 33, 256, 64, 64, 2, 100 };
+    const int delays[] = { 0, 5, 63, 64, 200, 250, 255, 3, 128, 0, 17 };
+    float in[2][256], expected[2][256], actual[2][256];
+
+    for (size_t r = 0; r < std::size (runs); ++r)
+    {
+        const auto count = runs[r];
+        // Alternate jumps, fades (with a change waiting) and plain runs.
+        if (r % 3 == 0)
+        {
+            bySample.setDelayNow (delays[r]);
+            byRun.setDelayNow (delays[r]);
+        }
+        else if (r % 3 == 1)
+        {
+            for (auto* d : { &bySample, &byRun })
+            {
+                d->setDelay (delays[r], 40);
+                d->setDelay (delays[r] / 2, 40);
+            }
+        }
+
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < count; ++k)
+                in[j][k] = random.nextFloat() - 0.5f;
+
+        for (int k = 0; k < count; ++k)
+        {
+            for (int j = 0; j < 2; ++j)
+                expected[j][k] = bySample.push (j, in[j][k]);
+            bySample.advance();
+        }
+
+        const float* ins[2] = { in[0], in[1] };
+        float* outs[2] = { actual[0], actual[1] };
+        byRun.pushRun (ins, outs, 2, count);
+
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < count; ++k)
+                ASSERT_EQ (actual[j][k], expected[j][k]) << "run " << r << " channel " << j << " sample " << k;
+
+        EXPECT_EQ (byRun.getDelay(), bySample.getDelay());
+        EXPECT_EQ (byRun.isFading(), bySample.isFading());
+    }
+}
+
 TEST (CrossfadeDelay, ClearZeroesTheLineAndResetsPosition)
 {
     CrossfadeDelay d;
