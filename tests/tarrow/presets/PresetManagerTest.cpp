@@ -1,3 +1,4 @@
+#include "support/ParameterAccess.h"
 #include "tarrow/presets/PresetManager.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/presets/TempHome.h"
@@ -9,26 +10,13 @@
 
 namespace
 {
+using testing_support::param;
+using testing_support::real;
+using testing_support::setReal;
 using testing_presets::TempHome;
 
 constexpr int numFactory = 17;
 constexpr int mixBusGlue = 1, masterTouch = 2, drumBusSmash = 3, kickPunch = 4, bassEven = 13, peakCatcher = 16;
-
-juce::RangedAudioParameter& param (vise::ViseProcessor& p, const char* id) { return *p.apvts.getParameter (id); }
-
-float real (vise::ViseProcessor& p, const char* id)
-{
-    auto& r = param (p, id);
-    return r.convertFrom0to1 (r.getValue());
-}
-
-void setReal (vise::ViseProcessor& p, const char* id, float value)
-{
-    auto& r = param (p, id);
-    r.beginChangeGesture();
-    r.setValueNotifyingHost (r.convertTo0to1 (value));
-    r.endChangeGesture();
-}
 
 bool atDefault (vise::ViseProcessor& p, const char* id)
 {

@@ -1,3 +1,4 @@
+#include "support/ParameterAccess.h"
 #include "tarrow/presets/TempHome.h"
 #include "vise/ViseProcessor.h"
 
@@ -7,6 +8,9 @@
 
 namespace
 {
+using testing_support::param;
+using testing_support::real;
+using testing_support::setReal;
 using testing_presets::TempHome;
 
 class MigratingProcessor : public vise::ViseProcessor
@@ -21,27 +25,6 @@ protected:
         ViseProcessor::migrateState (state, fromVersion);
     }
 };
-
-juce::RangedAudioParameter& param (tarrow::TarrowProcessor& p, const char* id)
-{
-    auto* result = p.apvts.getParameter (id);
-    EXPECT_NE (result, nullptr) << id;
-    return *result;
-}
-
-float real (tarrow::TarrowProcessor& p, const char* id)
-{
-    auto& r = param (p, id);
-    return r.convertFrom0to1 (r.getValue());
-}
-
-void setReal (tarrow::TarrowProcessor& p, const char* id, float value)
-{
-    auto& r = param (p, id);
-    r.beginChangeGesture();
-    r.setValueNotifyingHost (r.convertTo0to1 (value));
-    r.endChangeGesture();
-}
 
 juce::MemoryBlock chunkOf (tarrow::TarrowProcessor& p)
 {
