@@ -185,21 +185,21 @@ void CompressorEngine::prepare (double newSampleRate, const EngineSettings& sett
     colour.reset (ramp, colour.target);
     attackMs.reset (ramp, std::max (settings.attack, 0.001f));
 
-    sidechainFilter.prepare (newSampleRate);
+    live.filter.prepare (newSampleRate);
 }
 
 void CompressorEngine::clearState() noexcept
 {
-    sidechainFilter.resetFilter();
+    live.filter.resetFilter();
     for (int j = 0; j < 2; ++j)
     {
-        meanSquare[j] = envelope[j] = slowEnvelope[j] = previousOutput[j] = 0.0f;
-        heldPeak[j] = 0.0f;
-        holdCount[j] = punchHold[j] = rearmCount[j] = 0;
-        gainReduction[j] = 0.0f;
-        armed[j] = true;
+        live.meanSquare[j] = live.envelope[j] = live.slowEnvelope[j] = live.previousOutput[j] = 0.0f;
+        live.heldPeak[j] = 0.0f;
+        live.holdCount[j] = live.punchHold[j] = live.rearmCount[j] = 0;
+        live.gainReduction[j] = 0.0f;
+        live.armed[j] = true;
     }
-    longCompression = lastTargetGr = 0.0f;
+    live.longCompression = live.lastTargetGr = 0.0f;
 }
 
 void CompressorEngine::reset() noexcept
@@ -215,24 +215,9 @@ void CompressorEngine::reset() noexcept
 void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 {
     lookaheadDelay = o.lookaheadDelay;
-    sidechainFilter = o.sidechainFilter;
+    live = o.live;
     latencySamples = o.latencySamples;
-    for (int j = 0; j < 2; ++j)
-    {
-        meanSquare[j] = o.meanSquare[j];
-        envelope[j] = o.envelope[j];
-        previousOutput[j] = o.previousOutput[j];
-        slowEnvelope[j] = o.slowEnvelope[j];
-        heldPeak[j] = o.heldPeak[j];
-        holdCount[j] = o.holdCount[j];
-        punchHold[j] = o.punchHold[j];
-        rearmCount[j] = o.rearmCount[j];
-        armed[j] = o.armed[j];
-        gainReduction[j] = o.gainReduction[j];
-    }
     autoReleaseSeen = o.autoReleaseSeen;
-    longCompression = o.longCompression;
-    lastTargetGr = o.lastTargetGr;
     autoMakeupDb = o.autoMakeupDb;
     makeupGain = o.makeupGain;
     mix = o.mix;
@@ -301,8 +286,8 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         gritStage.reset();
     }
     latencySamples = lookahead + colourStage.getLatency();
-    if (s.scHighPass != sidechainFilter.cachedCutoff)
-        sidechainFilter.setCutoff (s.scHighPass);
+    if (s.scHighPass != live.filter.cachedCutoff)
+        live.filter.setCutoff (s.scHighPass);
 
     // 9-10, 15: attack.
     const auto attackTarget = std::max (s.attack, 0.001f);
@@ -320,8 +305,8 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     {
         for (int j = 0; j < 2; ++j)
         {
-            envelope[j] = std::max (envelope[j], gainReduction[j]);
-            slowEnvelope[j] = 0.0f;
+            live.envelope[j] = std::max (live.envelope[j], live.gainReduction[j]);
+            live.slowEnvelope[j] = 0.0f;
         }
         autoReleaseSeen = s.autoRelease;
     }
@@ -368,17 +353,6 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         run<false> (main, sidechain, b, meter);
 }
 
-namespace
-{
-    struct LiveState
-    {
-        SidechainFilter filter;
-        float meanSquare[2], envelope[2], previousOutput[2], slowEnvelope[2], heldPeak[2], gainReduction[2];
-        int holdCount[2], punchHold[2], rearmCount[2];
-        bool armed[2];
-        float longCompression, lastTargetGr;
-    };
-} // namespace
 
 template <bool blockMode>
 void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b,
@@ -386,23 +360,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
 {
     // The running state lives in locals and the channel count is a constant, so the compiler
     // keeps both channels' state in registers across the sample loops.
-    LiveState L;
-    L.filter = sidechainFilter;
-    for (int j = 0; j < 2; ++j)
-    {
-        L.meanSquare[j] = meanSquare[j];
-        L.envelope[j] = envelope[j];
-        L.previousOutput[j] = previousOutput[j];
-        L.slowEnvelope[j] = slowEnvelope[j];
-        L.heldPeak[j] = heldPeak[j];
-        L.gainReduction[j] = gainReduction[j];
-        L.holdCount[j] = holdCount[j];
-        L.punchHold[j] = punchHold[j];
-        L.rearmCount[j] = rearmCount[j];
-        L.armed[j] = armed[j];
-    }
-    L.longCompression = longCompression;
-    L.lastTargetGr = lastTargetGr;
+    auto L = live;
 
     auto body = [&] (auto channels) noexcept
     {
@@ -935,7 +893,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                 {
                     finishClean (main, io, n, start, count, gains, gainDb, meter);
                     for (int j = 0; j < n; ++j)
-                        L.previousOutput[j] = previousOutput[j];
+                        L.previousOutput[j] = live.previousOutput[j];
                 }
             }
         }
@@ -984,22 +942,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     else
         body (std::integral_constant<int, 1> {});
 
-    sidechainFilter = L.filter;
-    for (int j = 0; j < 2; ++j)
-    {
-        meanSquare[j] = L.meanSquare[j];
-        envelope[j] = L.envelope[j];
-        previousOutput[j] = L.previousOutput[j];
-        slowEnvelope[j] = L.slowEnvelope[j];
-        heldPeak[j] = L.heldPeak[j];
-        gainReduction[j] = L.gainReduction[j];
-        holdCount[j] = L.holdCount[j];
-        punchHold[j] = L.punchHold[j];
-        rearmCount[j] = L.rearmCount[j];
-        armed[j] = L.armed[j];
-    }
-    longCompression = L.longCompression;
-    lastTargetGr = L.lastTargetGr;
+    live = L;
 
     if constexpr (blockMode)
         if (pendingCount > 0)
@@ -1043,7 +986,7 @@ void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const
             for (int k = 0; k < count; ++k)
                 o[k] = d[k] + (d[k] * g[k] * G - d[k]) * M;
         }
-        previousOutput[j] = d[count - 1] * g[count - 1];
+        live.previousOutput[j] = d[count - 1] * g[count - 1];
         colourStage.alignBlock (j, o, count);
         std::copy (o, o + count, io[j] + start);
     }

@@ -37,10 +37,10 @@ public:
     int getColourLatency() const noexcept { return colourStage.getLatency(); }
     int getDelayLength() const noexcept { return lookaheadDelay.getLength(); }
     float getAutoMakeupDb() const noexcept { return autoMakeupDb; }
-    float getGainReduction (int channel) const noexcept { return gainReduction[channel & 1]; }
-    float getEnvelope (int channel) const noexcept { return envelope[channel & 1]; }
-    float getSlowEnvelope (int channel) const noexcept { return slowEnvelope[channel & 1]; }
-    float getLongCompression() const noexcept { return longCompression; }
+    float getGainReduction (int channel) const noexcept { return live.gainReduction[channel & 1]; }
+    float getEnvelope (int channel) const noexcept { return live.envelope[channel & 1]; }
+    float getSlowEnvelope (int channel) const noexcept { return live.slowEnvelope[channel & 1]; }
+    float getLongCompression() const noexcept { return live.longCompression; }
 
     /** Colour through the oversampler a chunk at a time (the default) or one sample at a time;
         both give the same output. */
@@ -58,17 +58,20 @@ private:
 
     double sampleRate = 44100.0;
     tarrow::CrossfadeDelay lookaheadDelay;
-    SidechainFilter sidechainFilter;
     HarmonicStage gritStage;
     bool gritActive = false;
     int latencySamples = 0;
-    float meanSquare[2] {}, envelope[2] {}, previousOutput[2] {}, slowEnvelope[2] {};
     bool autoReleaseSeen = false;
-    float longCompression = 0.0f, lastTargetGr = 0.0f;
-    float heldPeak[2] {};
-    int holdCount[2] {}, punchHold[2] {}, rearmCount[2] {};
-    bool armed[2] { true, true };
-    float gainReduction[2] {};
+    /** The per-sample running state; `run` works on a local copy so it stays in registers. */
+    struct RunningState
+    {
+        SidechainFilter filter;
+        float meanSquare[2] {}, envelope[2] {}, previousOutput[2] {}, slowEnvelope[2] {}, heldPeak[2] {}, gainReduction[2] {};
+        int holdCount[2] {}, punchHold[2] {}, rearmCount[2] {};
+        bool armed[2] { true, true };
+        float longCompression = 0.0f, lastTargetGr = 0.0f;
+    };
+    RunningState live;
     int holdSamples = 1;
     float autoMakeupDb = 0.0f;
     EngineSmoother makeupGain { 1.0f, 1.0f, 0, 0.0f, 0, true };
