@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -118,8 +121,11 @@ void styles (benchmark::internal::Benchmark* b)
             b->Args ({ style, colour, 0 });
     b->Args ({ 0, 0, 1 });
     b->Args ({ 4, 50, 1 });
+    // This machine's neighbours come and go: with repetitions, the fastest run is the figure that
+    // shows the code rather than the load.
+    b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
 }
 
 BENCHMARK (engine)->Apply (styles);
-BENCHMARK (styleCrossfade);
+BENCHMARK (styleCrossfade)->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
 } // namespace

@@ -17,12 +17,14 @@ inline float exp2InRange (float x) noexcept
     // Round to nearest through truncation of a positive number.
     const auto fi = static_cast<std::int32_t> (x + 128.5f) - 128;
     const auto f = x - static_cast<float> (fi);
-    // Taylor polynomial for 2^f on [-0.5, 0.5]: truncation error below 2e-7.
-    const auto p = 1.0f
-                   + f * (0.693147182f
-                          + f * (0.240226507f
-                                 + f * (0.0555041087f
-                                        + f * (0.00961812911f + f * (0.00133335581f + f * 0.000154034654f)))));
+    // Taylor polynomial for 2^f on [-0.5, 0.5]: truncation error below 2e-7. Evaluated in pairs
+    // (Estrin) rather than nested: this sits in the feedback loops, where its depth is the cost.
+    const auto f2 = f * f;
+    const auto f4 = f2 * f2;
+    const auto p01 = 1.0f + 0.693147182f * f;
+    const auto p23 = 0.240226507f + 0.0555041087f * f;
+    const auto p45 = 0.00961812911f + 0.00133335581f * f;
+    const auto p = (p01 + p23 * f2) + (p45 + 0.000154034654f * f2) * f4;
     const auto bits = static_cast<std::int32_t> (static_cast<std::uint32_t> (fi + 127) << 23);
     float scale;
     std::memcpy (&scale, &bits, sizeof (scale));
@@ -53,7 +55,9 @@ inline float log2 (float x) noexcept
     // ln m = 2 atanh (s), s = (m - 1) / (m + 1), |s| < 0.172.
     const auto s = (m - 1.0f) / (m + 1.0f);
     const auto s2 = s * s;
-    const auto lnm = 2.0f * s * (1.0f + s2 * (0.333333333f + s2 * (0.2f + s2 * (0.142857143f + s2 * 0.111111111f))));
+    const auto s4 = s2 * s2;
+    const auto series = (1.0f + 0.333333333f * s2) + ((0.2f + 0.142857143f * s2) + 0.111111111f * s4) * s4;
+    const auto lnm = 2.0f * s * series;
     return static_cast<float> (e) + lnm * 1.44269504f;
 }
 
