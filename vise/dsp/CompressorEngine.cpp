@@ -987,8 +987,7 @@ void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const
                 o[k] = d[k] + (d[k] * g[k] * G - d[k]) * M;
         }
         live.previousOutput[j] = d[count - 1] * g[count - 1];
-        colourStage.alignBlock (j, o, count);
-        std::copy (o, o + count, io[j] + start);
+        colourStage.alignBlock (j, o, io[j] + start, count);
     }
     colourStage.advanceRing (count);
 
@@ -998,13 +997,13 @@ void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const
         for (int k = 0; k < count; ++k)
         {
             inputPeak[k] = std::max (0.0f, std::abs (dry[0][k]));
-            outputPeak[k] = std::max (0.0f, std::abs (out[0][k]));
+            outputPeak[k] = std::max (0.0f, std::abs (io[0][start + k]));
         }
         if (n > 1)
             for (int k = 0; k < count; ++k)
             {
                 inputPeak[k] = std::max (inputPeak[k], std::abs (dry[1][k]));
-                outputPeak[k] = std::max (outputPeak[k], std::abs (out[1][k]));
+                outputPeak[k] = std::max (outputPeak[k], std::abs (io[1][start + k]));
             }
         meter->pushBlock (inputPeak, outputPeak, gainDb, count);
     }

@@ -53,18 +53,32 @@ public:
     }
     void advanceRing() noexcept { ringIndex = (ringIndex + 1) & (ringSize - 1); }
 
-    /** align over `count` consecutive samples of channel j in place; advanceRing (count) follows
-        once all channels are done. */
-    void alignBlock (int j, float* data, int count) noexcept
+    /** align over `count` consecutive samples of channel j, from `in` to `out` (which must not
+        overlap); advanceRing (count) follows once all channels are done. */
+    void alignBlock (int j, const float* in, float* out, int count) noexcept
     {
         auto* r = ring[(size_t) j];
-        auto index = ringIndex;
-        for (int i = 0; i < count; ++i)
+        constexpr int mask = ringSize - 1;
+
+        if (count < ringSize)
         {
-            r[index] = data[i];
-            data[i] = r[(index - latency) & (ringSize - 1)];
-            index = (index + 1) & (ringSize - 1);
+            auto index = ringIndex;
+            for (int i = 0; i < count; ++i)
+            {
+                r[index] = in[i];
+                out[i] = r[(index - latency) & mask];
+                index = (index + 1) & mask;
+            }
+            return;
         }
+
+        // A longer run is a plain shift: the first `latency` samples come from the ring, the rest
+        // from the run itself, and the ring keeps the run's last samples.
+        for (int i = 0; i < latency; ++i)
+            out[i] = r[(ringIndex - latency + i) & mask];
+        std::copy (in, in + count - latency, out + latency);
+        for (int i = count - ringSize; i < count; ++i)
+            r[(ringIndex + i) & mask] = in[i];
     }
     void advanceRing (int count) noexcept { ringIndex = (ringIndex + count) & (ringSize - 1); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 TEST (HarmonicStage, LatencyIsAWholeSampleWithinTheRing)
@@ -69,6 +71,38 @@ TEST (HarmonicStage, BlockAndPerSampleAgree)
     {
         ASSERT_NEAR (left[i], expectedLeft[i], 1e-7f) << i;
         ASSERT_NEAR (right[i], expectedRight[i], 1e-7f) << i;
+    }
+}
+
+// Runs of any length through alignBlock give the same samples, and leave the same ring, as one
+// sample at a time.
+TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
+{
+    for (const auto stages : { 1, 3, 4 })
+    {
+        vise::HarmonicStage runs, single;
+        runs.prepare (48000.0);
+        single.prepare (48000.0);
+        runs.select (stages);
+        single.select (stages);
+        ASSERT_GT (runs.getLatency(), 0);
+
+        int position = 0;
+        for (const auto count : { 3, 16, 64, 1, 15, 17, 40, 64, 2 })
+        {
+            std::vector<float> in ((size_t) count), out ((size_t) count);
+            for (int i = 0; i < count; ++i)
+                in[(size_t) i] = (float) (position + i) + 0.5f;
+
+            runs.alignBlock (0, in.data(), out.data(), count);
+            runs.advanceRing (count);
+            for (int i = 0; i < count; ++i)
+            {
+                ASSERT_EQ (out[(size_t) i], single.align (0, in[(size_t) i])) << stages << " " << position + i;
+                single.advanceRing();
+            }
+            position += count;
+        }
     }
 }
 } // namespace
