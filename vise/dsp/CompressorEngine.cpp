@@ -1,6 +1,7 @@
 #include "vise/dsp/CompressorEngine.h"
 
 #include "vise/dsp/FastMath.h"
+#include "vise/dsp/LanePair.h"
 #include "vise/dsp/MeterFeed.h"
 #include "vise/dsp/StaticCurve.h"
 
@@ -52,7 +53,7 @@ namespace
         const auto d = over + halfKnee;
         const auto curved = -slope * d * d / twoKnee;
         const auto straight = -slope * over;
-        const bool inKnee = knee > 0.0f && (over <= halfKnee && over >= -halfKnee);
+        const bool inKnee = (knee > 0.0f) & (over <= halfKnee) & (over >= -halfKnee);
         const auto g = inKnee ? curved : (over > 0.0f ? straight : 0.0f);
         return g > -range ? g : -range;
     }
@@ -67,76 +68,125 @@ namespace
         int holdSamples;
     };
 
-    // The detector over a span with its state in registers; the same arithmetic, in the same
-    // order, as one sample at a time.
-    template <int numChannels, bool rms, bool hold>
-    void detectSpan (const DetectorState& st, const float* const* src, float (*levels)[64], int count) noexcept
+    // The detector with both channels side by side and its state in registers: the same
+    // arithmetic, in the same order, as one sample at a time. A mono span runs its channel in both
+    // lanes and keeps the first.
+    template <bool rms, bool hold>
+    struct DetectorLanes
     {
-        auto& f = st.filter;
-        const auto a1 = f.a1, a2 = f.a2, a3 = f.a3, m0 = f.m0, m1 = f.m1, m2 = f.m2;
-        const auto coefficient = st.meanSquareCoef;
-        float ic1[numChannels], ic2[numChannels], ms[numChannels], peak[numChannels];
-        int held[numChannels];
-        for (int j = 0; j < numChannels; ++j)
+        LanePair a1, a2, a3, m0, m1, m2, coefficient, holdLength;
+        LanePair ic1, ic2, ms, peak, held;
+        int last;
+
+        DetectorLanes (const DetectorState& st, int numChannels) noexcept
         {
-            ic1[j] = f.ic1eq[j];
-            ic2[j] = f.ic2eq[j];
-            ms[j] = st.meanSquare[j];
-            peak[j] = st.heldPeak[j];
-            held[j] = st.holdCount[j];
+            const auto& f = st.filter;
+            a1 = LanePair::fill (f.a1);
+            a2 = LanePair::fill (f.a2);
+            a3 = LanePair::fill (f.a3);
+            m0 = LanePair::fill (f.m0);
+            m1 = LanePair::fill (f.m1);
+            m2 = LanePair::fill (f.m2);
+            coefficient = LanePair::fill (st.meanSquareCoef);
+            holdLength = LanePair::fill (static_cast<float> (st.holdSamples));
+            last = numChannels > 1 ? 1 : 0;
+            ic1 = LanePair::of (f.ic1eq[0], f.ic1eq[last]);
+            ic2 = LanePair::of (f.ic2eq[0], f.ic2eq[last]);
+            ms = LanePair::of (st.meanSquare[0], st.meanSquare[last]);
+            peak = LanePair::of (st.heldPeak[0], st.heldPeak[last]);
+            held = LanePair::of (static_cast<float> (st.holdCount[0]), static_cast<float> (st.holdCount[last]));
         }
 
-        for (int k = 0; k < count; ++k)
+        // Sample k of src into levels: the linear level, or twice the mean square for RMS.
+        void step (const float* const* src, float (*levels)[64], int k) noexcept VISE_INLINE_LAMBDA
         {
-            for (int j = 0; j < numChannels; ++j)
-            {
-                const auto x = src[j][k];
-                const auto d = x - ic2[j];
-                const auto band = a1 * ic1[j] + a2 * d;
-                const auto low = ic2[j] + a2 * ic1[j] + a3 * d;
-                ic1[j] = 2.0f * band - ic1[j];
-                ic2[j] = 2.0f * low - ic2[j];
-                const auto hp = m0 * x + m1 * band + m2 * low;
-                const auto hp2 = hp * hp;
-                ms[j] = (ms[j] - hp2) * coefficient + hp2;
+            const auto two = LanePair::fill (2.0f);
+            const auto x = LanePair::load (src[0] + k, src[last] + k);
+            const auto d = x - ic2;
+            const auto band = a1 * ic1 + a2 * d;
+            const auto low = ic2 + a2 * ic1 + a3 * d;
+            ic1 = two * band - ic1;
+            ic2 = two * low - ic2;
+            const auto hp = m0 * x + m1 * band + m2 * low;
+            const auto hp2 = hp * hp;
+            ms = (ms - hp2) * coefficient + hp2;
 
-                if constexpr (rms)
+            if constexpr (rms)
+            {
+                (two * ms).store (levels[0] + k, levels[1] + k);
+            }
+            else
+            {
+                const auto level = abs (hp);
+                if constexpr (hold)
                 {
-                    levels[j][k] = 2.0f * ms[j];
+                    // A new peak, or the end of the hold, restarts it; either way the level is
+                    // the held value.
+                    const auto one = LanePair::fill (1.0f);
+                    const auto restart = greaterEqual (level, peak) | less (held, one);
+                    peak = select (restart, level, peak);
+                    held = select (restart, holdLength, held - one);
+                    peak.store (levels[0] + k, levels[1] + k);
                 }
                 else
                 {
-                    auto level = std::abs (hp);
-                    if constexpr (hold)
-                    {
-                        if (level >= peak[j])
-                        {
-                            peak[j] = level;
-                            held[j] = st.holdSamples;
-                        }
-                        else if (held[j] > 0)
-                        {
-                            --held[j];
-                            level = peak[j];
-                        }
-                        else
-                        {
-                            peak[j] = level;
-                            held[j] = st.holdSamples;
-                        }
-                    }
-                    levels[j][k] = level;
+                    level.store (levels[0] + k, levels[1] + k);
                 }
             }
         }
 
-        for (int j = 0; j < numChannels; ++j)
+        void save (const DetectorState& st, int numChannels) const noexcept
         {
-            f.ic1eq[j] = ic1[j];
-            f.ic2eq[j] = ic2[j];
-            st.meanSquare[j] = ms[j];
-            st.heldPeak[j] = peak[j];
-            st.holdCount[j] = held[j];
+            float lanes[5][2];
+            ic1.store (&lanes[0][0], &lanes[0][1]);
+            ic2.store (&lanes[1][0], &lanes[1][1]);
+            ms.store (&lanes[2][0], &lanes[2][1]);
+            peak.store (&lanes[3][0], &lanes[3][1]);
+            held.store (&lanes[4][0], &lanes[4][1]);
+            for (int j = 0; j < numChannels; ++j)
+            {
+                st.filter.ic1eq[j] = lanes[0][j];
+                st.filter.ic2eq[j] = lanes[1][j];
+                st.meanSquare[j] = lanes[2][j];
+                if constexpr (hold)
+                {
+                    st.heldPeak[j] = lanes[3][j];
+                    st.holdCount[j] = static_cast<int> (lanes[4][j]);
+                }
+            }
+        }
+    };
+
+    // Calls f with the detector that suits the style.
+    template <typename F>
+    void withDetector (bool rms, bool hold, const DetectorState& st, int numChannels, F&& f) noexcept
+    {
+        if (rms)
+            f (DetectorLanes<true, false> (st, numChannels));
+        else if (hold)
+            f (DetectorLanes<false, true> (st, numChannels));
+        else
+            f (DetectorLanes<false, false> (st, numChannels));
+    }
+
+    // Linking and the gain computer over a span, without branches so that it vectorises.
+    void targetSpan (const float (*levelDb)[64], float (*T)[64], int numChannels, int count, float linkAmount,
+                     float threshold, float slope, float knee, float twoKnee, float range) noexcept
+    {
+        const auto keep = 1.0f - linkAmount;
+        if (numChannels > 1)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const auto maxLevelDb = std::max (levelDb[0][k], levelDb[1][k]);
+                T[0][k] = -kneeGainFlat (keep * levelDb[0][k] + linkAmount * maxLevelDb - threshold, slope, knee, twoKnee, range);
+                T[1][k] = -kneeGainFlat (keep * levelDb[1][k] + linkAmount * maxLevelDb - threshold, slope, knee, twoKnee, range);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+                T[0][k] = -kneeGainFlat (keep * levelDb[0][k] + linkAmount * levelDb[0][k] - threshold, slope, knee, twoKnee, range);
         }
     }
 
@@ -708,67 +758,64 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
         if (! b.feedback && ! gritActive)
         {
             // Feed-forward: the detector does not hear the output, so each stage runs over a span of
-            // samples and the logarithms and exponentials vectorise.
-            float levels[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk], scSpan[2][chunk];
-            if (n < 2)
-                std::fill (std::begin (levels[1]), std::end (levels[1]), 0.0f);
+            // samples and the logarithms and exponentials vectorise. The detector of the next span
+            // runs in the loop of this span's ballistics: each waits on its own previous step, so
+            // side by side they take the time of one.
+            float levels[2][2][chunk], scSpan[2][2][chunk];
+            float T[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk];
+            const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
 
-            for (int start = 0; start < numSamples; start += chunk)
+            // The detector's input for the span at `start`, in the buffer of its parity.
+            auto sourceOf = [&] (int start, int count, int parity, const float** src) noexcept
             {
-                const auto count = std::min (chunk, numSamples - start);
-
-                const float* src[2] = { io[0] + start, io[1] + start };
+                src[0] = io[0] + start;
+                src[1] = io[1] + start;
                 if (b.silentSidechain || b.useSidechain)
                 {
                     const auto available = b.silentSidechain ? 0 : std::clamp (scSamples - start, 0, count);
                     for (int j = 0; j < n; ++j)
                     {
+                        auto* span = scSpan[parity][j];
                         if (available > 0)
-                            std::copy (sc[j] + start, sc[j] + start + available, scSpan[j]);
-                        std::fill (scSpan[j] + available, scSpan[j] + count, 0.0f);
-                        src[j] = scSpan[j];
+                            std::copy (sc[j] + start, sc[j] + start + available, span);
+                        std::fill (span + available, span + count, 0.0f);
+                        src[j] = span;
                     }
                 }
+            };
 
-                const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
-                if (n > 1)
+            auto detectAhead = [&] (int start, int count, int parity) noexcept
+            {
+                const float* src[2];
+                sourceOf (start, count, parity, src);
+                withDetector (rms, hold, st, n, [&] (auto detector) noexcept
                 {
-                    if (rms)
-                        detectSpan<2, true, false> (st, src, levels, count);
-                    else if (hold)
-                        detectSpan<2, false, true> (st, src, levels, count);
-                    else
-                        detectSpan<2, false, false> (st, src, levels, count);
-                }
-                else
-                {
-                    if (rms)
-                        detectSpan<1, true, false> (st, src, levels, count);
-                    else if (hold)
-                        detectSpan<1, false, true> (st, src, levels, count);
-                    else
-                        detectSpan<1, false, false> (st, src, levels, count);
-                }
+                    for (int k = 0; k < count; ++k)
+                        detector.step (src, levels[parity], k);
+                    detector.save (st, n);
+                });
+            };
 
+            detectAhead (0, std::min (chunk, numSamples), 0);
+
+            for (int start = 0, parity = 0; start < numSamples; start += chunk, parity ^= 1)
+            {
+                const auto count = std::min (chunk, numSamples - start);
+                const auto nextStart = start + count;
+                const auto nextCount = std::min (chunk, numSamples - nextStart);
+
+                auto* level = levels[parity];
                 for (int j = 0; j < n; ++j)
                 {
                     if (rms)
                         for (int k = 0; k < count; ++k)
-                            levels[j][k] = fastmath::powerToDb (levels[j][k]);
+                            level[j][k] = fastmath::powerToDb (level[j][k]);
                     else
                         for (int k = 0; k < count; ++k)
-                            levels[j][k] = fastmath::gainToDb (levels[j][k]);
+                            level[j][k] = fastmath::gainToDb (level[j][k]);
                 }
 
-                float T[2][chunk];
-                for (int k = 0; k < count; ++k)
-                {
-                    const float levelDb[2] = { levels[0][k], levels[1][k] };
-                    float t[2] = {};
-                    targets (levelDb, t);
-                    T[0][k] = t[0];
-                    T[1][k] = t[1];
-                }
+                targetSpan (level, T, n, count, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
 
                 if (! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
                 {
@@ -787,7 +834,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                     }
                     auto lc = L.longCompression, lastTarget = L.lastTargetGr;
 
-                    for (int k = 0; k < count; ++k)
+                    auto step = [&] (int k) noexcept VISE_INLINE_LAMBDA
                     {
                         if (lastTarget > 1.0f)
                             lc = (lc - 1.0f) * b.longUpCoef + 1.0f;
@@ -851,6 +898,32 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                         }
                         lastTarget = sampleTarget;
                         gainDb[k] = sampleGainDb;
+                    };
+
+                    if (nextCount > 0)
+                    {
+                        const float* src[2];
+                        sourceOf (nextStart, nextCount, parity ^ 1, src);
+                        auto* nextLevel = levels[parity ^ 1];
+                        withDetector (rms, hold, st, n, [&] (auto detector) noexcept
+                        {
+                            const auto both = std::min (count, nextCount);
+                            for (int k = 0; k < both; ++k)
+                            {
+                                detector.step (src, nextLevel, k);
+                                step (k);
+                            }
+                            for (int k = both; k < nextCount; ++k)
+                                detector.step (src, nextLevel, k);
+                            for (int k = both; k < count; ++k)
+                                step (k);
+                            detector.save (st, n);
+                        });
+                    }
+                    else
+                    {
+                        for (int k = 0; k < count; ++k)
+                            step (k);
                     }
 
                     for (int j = 0; j < n; ++j)
@@ -875,6 +948,8 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
                         grs[0][k] = gr[0];
                         grs[1][k] = gr[1];
                     }
+                    if (nextCount > 0)
+                        detectAhead (nextStart, nextCount, parity ^ 1);
                 }
 
                 for (int j = 0; j < n; ++j)
