@@ -497,3 +497,44 @@ TEST (CompressorEngine, OutputDoesNotDependOnTheBlockSize)
     }
 }
 } // namespace
+
+namespace
+{
+// A mono buffer runs the channel in both of the detector's lanes and keeps one: it must come out
+// exactly as either channel of a stereo buffer that carries the same signal twice.
+TEST (CompressorEngine, MonoMatchesEitherChannelOfIdenticalStereo)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        auto s = plain (style);
+        s.threshold = -30.0f;
+        s.lookahead = 1.0f;
+        vise::CompressorEngine mono, stereo;
+        mono.prepare (rate, s);
+        stereo.prepare (rate, s);
+        mono.reset();
+        stereo.reset();
+
+        constexpr int block = 200;
+        juce::AudioBuffer<float> one (1, block), two (2, block);
+        for (int start = 0; start < 4000; start += block)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                const auto x = 0.5f * std::sin (0.011f * (float) (start + i)) * (start < 2000 ? 1.0f : 0.05f);
+                one.setSample (0, i, x);
+                two.setSample (0, i, x);
+                two.setSample (1, i, x);
+            }
+            mono.process (one, nullptr, s, start == 0, nullptr);
+            stereo.process (two, nullptr, s, start == 0, nullptr);
+            for (int i = 0; i < block; ++i)
+            {
+                ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << "style " << style << " sample " << start + i;
+                ASSERT_EQ (two.getSample (1, i), two.getSample (0, i)) << "style " << style << " sample " << start + i;
+            }
+        }
+        EXPECT_GT (mono.getGainReduction (0), 0.0f) << style;
+    }
+}
+} // namespace
