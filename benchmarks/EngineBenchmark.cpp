@@ -20,13 +20,21 @@ void perFrame (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+enum Signal
+{
+    steady,
+    silence,
+    moving
+};
+
 // A -12 dBFS 1 kHz sine against threshold -30 dB at 2:1: about 9 dB of steady reduction in
-// every style (the feedback styles settle at the same figure at 2:1).
+// every style (the feedback styles settle at the same figure at 2:1). The moving signal swings
+// its level by about 8 dB every few seconds, so the envelopes and the release stretch never settle.
 void engine (benchmark::State& state)
 {
     const auto style = static_cast<int> (state.range (0));
     const auto colour = static_cast<float> (state.range (1));
-    const auto silent = state.range (2) != 0;
+    const auto signal = static_cast<Signal> (state.range (2));
 
     vise::EngineSettings s;
     s.style = style;
@@ -40,34 +48,35 @@ void engine (benchmark::State& state)
     vise::MeterFeed meter;
     meter.prepare (rate);
 
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    // Generated once, so the measured loop only copies.
+    constexpr int length = 400 * blockSize;
+    juce::AudioBuffer<float> source (2, length), buffer (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+        {
+            const auto level = signal == silence ? 0.0f : signal == moving ? 0.25f * (0.6f + 0.4f * std::sin (0.0004f * (float) i)) : 0.25f;
+            source.setSample (ch, i, level * std::sin (juce::MathConstants<float>::twoPi * (float) (i % 48) / 48.0f + (float) ch));
+        }
+
     int position = 0;
-    auto fill = [&]
+    auto next = [&]
     {
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                source.setSample (ch, i, silent ? 0.0f
-                                                : 0.25f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f
-                                                                    * (float) ((position + i) % 48) / 48.0f + (float) ch));
-        position += blockSize;
+            buffer.copyFrom (ch, 0, source, ch, position, blockSize);
+        position = (position + blockSize) % length;
     };
 
     // Settle for five seconds so the steady state is measured.
-    bool first = true;
     for (int k = 0; k < (int) (5 * rate) / blockSize; ++k)
     {
-        fill();
-        buffer.makeCopyOf (source, true);
-        engine.process (buffer, nullptr, s, first, &meter);
-        first = false;
+        next();
+        engine.process (buffer, nullptr, s, k == 0, &meter);
         meter.read ([] (const vise::MeterRecord&) {});
     }
 
-    fill();
     for (auto _ : state)
     {
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
+        next();
         engine.process (buffer, nullptr, s, false, &meter);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         if (meter.getNumReady() > 1000)
@@ -115,12 +124,14 @@ void styleCrossfade (benchmark::State& state)
 
 void styles (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "style", "colour", "silent" });
+    b->ArgNames ({ "style", "colour", "signal" });
     for (int style = 0; style < 5; ++style)
         for (const auto colour : { 0, 50 })
-            b->Args ({ style, colour, 0 });
-    b->Args ({ 0, 0, 1 });
-    b->Args ({ 4, 50, 1 });
+            b->Args ({ style, colour, steady });
+    for (int style = 0; style < 5; ++style)
+        b->Args ({ style, 0, moving });
+    b->Args ({ 0, 0, silence });
+    b->Args ({ 4, 50, silence });
     // This machine's neighbours come and go: with repetitions, the fastest run is the figure that
     // shows the code rather than the load.
     b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
