@@ -97,7 +97,8 @@ namespace
             held = LanePair::of (static_cast<float> (st.holdCount[0]), static_cast<float> (st.holdCount[last]));
         }
 
-        // Sample k of src into levels: the linear level, or twice the mean square for RMS.
+        // Sample k of src into levels: the linear level, or twice the mean square for RMS (a sine
+        // then reads at its peak value).
         void step (const float* const* src, float (*levels)[64], int k) noexcept VISE_INLINE_LAMBDA
         {
             const auto two = LanePair::fill (2.0f);
@@ -444,39 +445,6 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
             if (b.useSidechain)
                 return i < scSamples ? sc[j][i] : 0.0f;
             return io[j][i];
-        };
-
-        // Filter, mean square and peak hold: the linear level, or twice the mean square for RMS (a
-        // sine then reads at its peak value).
-        auto detect = [&] (int j, float x) noexcept VISE_INLINE_LAMBDA -> float
-        {
-            const auto hp = L.filter.filter (j, x);
-            const auto hp2 = hp * hp;
-            L.meanSquare[j] = (L.meanSquare[j] - hp2) * b.meanSquareCoef + hp2;
-
-            if (rms)
-                return 2.0f * L.meanSquare[j];
-
-            auto level = std::abs (hp);
-            if (hold)
-            {
-                if (level >= L.heldPeak[j])
-                {
-                    L.heldPeak[j] = level;
-                    L.holdCount[j] = holdSamples;
-                }
-                else if (L.holdCount[j] > 0)
-                {
-                    --L.holdCount[j];
-                    level = L.heldPeak[j];
-                }
-                else
-                {
-                    L.heldPeak[j] = level;
-                    L.holdCount[j] = holdSamples;
-                }
-            }
-            return level;
         };
 
         auto toDb = [rms] (float v) noexcept { return rms ? fastmath::powerToDb (v) : fastmath::gainToDb (v); };
@@ -978,38 +946,46 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
             // envelopes repeat values, so their logarithm and exponential are reused.
             float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
             float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
+            const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
 
-            for (int i = 0; i < numSamples; ++i)
+            withDetector (rms, hold, st, n, [&] (auto detector) noexcept
             {
-                float levelDb[2] = { -120.0f, -120.0f };
-                for (int j = 0; j < n; ++j)
+                for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto level = detect (j, source (i, j));
-                    if (level != lastLevel[j])
+                    const float x[2] = { source (i, 0), n > 1 ? source (i, 1) : 0.0f };
+                    const float* src[2] = { x, x + 1 };
+                    float level[2][chunk];
+                    detector.step (src, level, 0);
+
+                    float levelDb[2] = { -120.0f, -120.0f };
+                    for (int j = 0; j < n; ++j)
                     {
-                        lastLevel[j] = level;
-                        lastLevelDb[j] = toDb (level);
+                        if (level[j][0] != lastLevel[j])
+                        {
+                            lastLevel[j] = level[j][0];
+                            lastLevelDb[j] = toDb (level[j][0]);
+                        }
+                        levelDb[j] = lastLevelDb[j];
                     }
-                    levelDb[j] = lastLevelDb[j];
-                }
 
-                float target[2] = {}, gr[2] = {};
-                targets (levelDb, target);
-                const auto sampleGainDb = ballistics (target, gr);
+                    float target[2] = {}, gr[2] = {};
+                    targets (levelDb, target);
+                    const auto sampleGainDb = ballistics (target, gr);
 
-                for (int j = 0; j < n; ++j)
-                {
-                    if (gr[j] != lastGr[j])
+                    for (int j = 0; j < n; ++j)
                     {
-                        lastGr[j] = gr[j];
-                        lastGain[j] = fastmath::attenuation (gr[j]);
+                        if (gr[j] != lastGr[j])
+                        {
+                            lastGr[j] = gr[j];
+                            lastGain[j] = fastmath::attenuation (gr[j]);
+                        }
                     }
-                }
 
-                finish (i, lastGain, sampleGainDb);
-            }
+                    finish (i, lastGain, sampleGainDb);
+                }
+                detector.save (st, n);
+            });
         }
-
     };
 
     if (b.numChannels > 1)

@@ -22,16 +22,6 @@ struct SidechainFilter
     /** New coefficients; the state is kept. */
     void setCutoff (float fc) noexcept;
 
-    float filter (int j, float x) noexcept
-    {
-        const auto d = x - ic2eq[j];
-        const auto band = a1 * ic1eq[j] + a2 * d;
-        const auto low = ic2eq[j] + a2 * ic1eq[j] + a3 * d;
-        ic1eq[j] = 2.0f * band - ic1eq[j];
-        ic2eq[j] = 2.0f * low - ic2eq[j];
-        return m0 * x + m1 * band + m2 * low;
-    }
-
     void resetFilter() noexcept
     {
         ic1eq[0] = ic1eq[1] = ic2eq[0] = ic2eq[1] = 0.0f;
