@@ -87,29 +87,15 @@ public:
             auto& f = stages[s].up;
             const auto total = f.count;
             const auto direct = total - total / 2;
-            auto* v = f.state;
+            Paths p (f, direct);
 
             for (int i = 0; i < count; ++i)
             {
-                auto input = src[i];
-                for (int k = 0; k < direct; ++k)
-                {
-                    const auto output = f.alpha[k] * input + v[k];
-                    v[k] = input - f.alpha[k] * output;
-                    input = output;
-                }
-                dst[i << 1] = input;
-
-                input = src[i];
-                for (int k = direct; k < total; ++k)
-                {
-                    const auto output = f.alpha[k] * input + v[k];
-                    v[k] = input - f.alpha[k] * output;
-                    input = output;
-                }
-                dst[(i << 1) + 1] = input;
+                dst[i << 1] = chain (f.alpha, p.direct, direct, src[i]);
+                dst[(i << 1) + 1] = chain (f.alpha + direct, p.delayed, total - direct, src[i]);
             }
 
+            p.save (f, direct);
             f.snap();
             count <<= 1;
             std::swap (src, dst);
@@ -129,34 +115,21 @@ public:
             auto& f = stage.down;
             const auto total = f.count;
             const auto direct = total - total / 2;
-            auto* v = f.state;
+            Paths p (f, direct);
             auto delay = stage.delayDown;
             n >>= 1;
 
             for (int i = 0; i < n; ++i)
             {
-                auto input = data[i << 1];
-                for (int k = 0; k < direct; ++k)
-                {
-                    const auto output = f.alpha[k] * input + v[k];
-                    v[k] = input - f.alpha[k] * output;
-                    input = output;
-                }
-                const auto directOut = input;
-
-                input = data[(i << 1) + 1];
-                for (int k = direct; k < total; ++k)
-                {
-                    const auto output = f.alpha[k] * input + v[k];
-                    v[k] = input - f.alpha[k] * output;
-                    input = output;
-                }
+                const auto directOut = chain (f.alpha, p.direct, direct, data[i << 1]);
+                const auto delayedOut = chain (f.alpha + direct, p.delayed, total - direct, data[(i << 1) + 1]);
 
                 // In place: sample i is written after samples 2i and 2i + 1 were read.
                 data[i] = (delay + directOut) * 0.5f;
-                delay = input;
+                delay = delayedOut;
             }
 
+            p.save (f, direct);
             stage.delayDown = delay;
             f.snap();
         }
@@ -200,6 +173,51 @@ private:
         }
     };
 
+    // The longest allpass chain of one path; designs stay well within it.
+    static constexpr int maxPath = maxCoefficients / 2;
+
+    // One path's states in local copies with fixed bounds, so that after unrolling they live in
+    // registers: a sample waits on the previous sample's states without a trip through memory.
+    struct Paths
+    {
+        Lanes direct[maxPath], delayed[maxPath];
+
+        Paths (const Allpasses& f, int numDirect) noexcept
+        {
+            for (int k = 0; k < maxPath; ++k)
+            {
+                direct[k] = f.state[k];
+                delayed[k] = f.state[numDirect + k];
+            }
+        }
+
+        void save (Allpasses& f, int numDirect) const noexcept
+        {
+            for (int k = 0; k < maxPath; ++k)
+            {
+                if (k < numDirect)
+                    f.state[k] = direct[k];
+                if (k < f.count - numDirect)
+                    f.state[numDirect + k] = delayed[k];
+            }
+        }
+    };
+
+    // `input` through the first n allpasses of alpha with states v.
+    static Lanes chain (const Lanes* alpha, Lanes* v, int n, Lanes input) noexcept
+    {
+        for (int k = 0; k < maxPath; ++k)
+        {
+            if (k < n)
+            {
+                const auto output = alpha[k] * input + v[k];
+                v[k] = input - alpha[k] * output;
+                input = output;
+            }
+        }
+        return input;
+    }
+
     struct Stage
     {
         Allpasses up, down;
@@ -215,6 +233,7 @@ private:
         for (int i = 1; i < structure.delayedPath.size() && f.count < maxCoefficients; ++i)
             f.alpha[f.count++] = Lanes (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
         jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxCoefficients);
+        jassert (structure.directPath.size() <= maxPath && structure.delayedPath.size() - 1 <= maxPath);
     }
 
     static constexpr int historySize = 16;
