@@ -6,6 +6,22 @@ namespace vise
 {
 namespace
 {
+    // Two channels into the low lanes. Built in registers: written to memory piece by piece and
+    // read back whole, the vector would wait for the pieces to reach the cache.
+    HalfBandCascade::Lanes pack (float a, float b) noexcept
+    {
+       #if JUCE_USE_SSE_INTRINSICS
+        return HalfBandCascade::Lanes::fromNative (_mm_setr_ps (a, b, 0.0f, 0.0f));
+       #elif JUCE_USE_ARM_NEON
+        return HalfBandCascade::Lanes::fromNative (vsetq_lane_f32 (b, vsetq_lane_f32 (a, vdupq_n_f32 (0.0f), 0), 1));
+       #else
+        alignas (HalfBandCascade::Lanes) float packed[HalfBandCascade::Lanes::size()] {};
+        packed[0] = a;
+        packed[1] = b;
+        return HalfBandCascade::Lanes::fromRawArray (packed);
+       #endif
+    }
+
     // Branch-free loops over contiguous values, so the compiler can vectorise them.
     void shapeBiased (float* data, size_t count, float dk, float norm, float bias, float tb, float keep) noexcept
     {
@@ -119,11 +135,7 @@ void HarmonicStage::process (float* values, int n) noexcept
     {
         auto& cascade = cascades[(size_t) selected - 1];
         n = std::min (n, 2);
-        // Built and read through an aligned array, which the compiler keeps in registers.
-        alignas (HalfBandCascade::Lanes) float packed[lanes] {};
-        packed[0] = values[0];
-        packed[1] = n > 1 ? values[1] : 0.0f;
-        laneA[0] = HalfBandCascade::Lanes::fromRawArray (packed);
+        laneA[0] = pack (values[0], n > 1 ? values[1] : 0.0f);
         auto* up = cascade.up (laneA.data(), laneB.data(), 1);
 
         // Both channels are lanes of the same vectors: shape all lanes in one pass.
@@ -139,6 +151,7 @@ void HarmonicStage::process (float* values, int n) noexcept
             shape (data, count, dk, norm);
 
         cascade.down (up, 1);
+        alignas (HalfBandCascade::Lanes) float packed[lanes];
         up[0].copyToRawArray (packed);
         values[0] = packed[0];
         if (n > 1)
@@ -184,13 +197,8 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
         else
         {
             auto& cascade = cascades[(size_t) selected - 1];
-            alignas (HalfBandCascade::Lanes) float packed[lanes] {};
             for (int i = 0; i < count; ++i)
-            {
-                packed[0] = chunk[0][i];
-                packed[1] = n > 1 ? chunk[1][i] : 0.0f;
-                laneA[(size_t) i] = HalfBandCascade::Lanes::fromRawArray (packed);
-            }
+                laneA[(size_t) i] = pack (chunk[0][i], n > 1 ? chunk[1][i] : 0.0f);
             auto* up = cascade.up (laneA.data(), laneB.data(), count);
 
             const auto factor = (size_t) getOversamplingFactor();
@@ -212,6 +220,7 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
                 shapePlain (data, total, k, 1.0f - residualReduction);
 
             cascade.down (up, count);
+            alignas (HalfBandCascade::Lanes) float packed[lanes];
             for (int i = 0; i < count; ++i)
             {
                 up[i].copyToRawArray (packed);
