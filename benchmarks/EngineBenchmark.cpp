@@ -12,6 +12,13 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
+// This machine's neighbours come and go: with repetitions, the fastest run is the figure that
+// shows the code rather than the load.
+double fastest (const std::vector<double>& runs)
+{
+    return *std::min_element (runs.begin(), runs.end());
+}
+
 void perFrame (benchmark::State& state)
 {
     state.SetItemsProcessed (state.iterations() * blockSize);
@@ -132,11 +139,9 @@ void styles (benchmark::internal::Benchmark* b)
         b->Args ({ style, 0, moving });
     b->Args ({ 0, 0, silence });
     b->Args ({ 4, 50, silence });
-    // This machine's neighbours come and go: with repetitions, the fastest run is the figure that
-    // shows the code rather than the load.
-    b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
+    b->ComputeStatistics ("min", fastest);
 }
 
 BENCHMARK (engine)->Apply (styles);
-BENCHMARK (styleCrossfade)->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
+BENCHMARK (styleCrossfade)->ComputeStatistics ("min", fastest);
 } // namespace

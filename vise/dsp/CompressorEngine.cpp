@@ -170,24 +170,31 @@ namespace
             f (DetectorLanes<false, false> (st, numChannels));
     }
 
-    // Linking and the gain computer over a span, without branches so that it vectorises.
+    // Linking and the gain computer for one channel: the target reduction in dB.
+    inline float targetGr (float levelDb, float maxLevelDb, float linkAmount, float threshold, float slope, float knee,
+                           float twoKnee, float range) noexcept
+    {
+        const auto linked = (1.0f - linkAmount) * levelDb + linkAmount * maxLevelDb;
+        return -kneeGainFlat (linked - threshold, slope, knee, twoKnee, range);
+    }
+
+    // targetGr over a span, without branches so that it vectorises.
     void targetSpan (const float (*levelDb)[64], float (*T)[64], int numChannels, int count, float linkAmount,
                      float threshold, float slope, float knee, float twoKnee, float range) noexcept
     {
-        const auto keep = 1.0f - linkAmount;
         if (numChannels > 1)
         {
             for (int k = 0; k < count; ++k)
             {
                 const auto maxLevelDb = std::max (levelDb[0][k], levelDb[1][k]);
-                T[0][k] = -kneeGainFlat (keep * levelDb[0][k] + linkAmount * maxLevelDb - threshold, slope, knee, twoKnee, range);
-                T[1][k] = -kneeGainFlat (keep * levelDb[1][k] + linkAmount * maxLevelDb - threshold, slope, knee, twoKnee, range);
+                T[0][k] = targetGr (levelDb[0][k], maxLevelDb, linkAmount, threshold, slope, knee, twoKnee, range);
+                T[1][k] = targetGr (levelDb[1][k], maxLevelDb, linkAmount, threshold, slope, knee, twoKnee, range);
             }
         }
         else
         {
             for (int k = 0; k < count; ++k)
-                T[0][k] = -kneeGainFlat (keep * levelDb[0][k] + linkAmount * levelDb[0][k] - threshold, slope, knee, twoKnee, range);
+                T[0][k] = targetGr (levelDb[0][k], levelDb[0][k], linkAmount, threshold, slope, knee, twoKnee, range);
         }
     }
 
@@ -457,10 +464,7 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
         {
             const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
             for (int j = 0; j < n; ++j)
-            {
-                const auto linked = (1.0f - b.linkAmount) * levelDb[j] + b.linkAmount * maxLevelDb;
-                T[j] = -kneeGainFlat (linked - b.threshold, b.slope, b.knee, twoKnee, b.range);
-            }
+                T[j] = targetGr (levelDb[j], maxLevelDb, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
         };
 
         auto ballistics = [&] (const float* targetIn, float* grOut) noexcept VISE_INLINE_LAMBDA -> float

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +16,7 @@ namespace vise
 {
 /** Two channels of one sample side by side in a vector register, so a per-sample recursion runs
     both channels with one instruction per step. Comparisons return masks (all bits set in a true
-    lane) for `select`. max and min pick like std::max (a, b) and std::min (a, b), also for NaN.
-    Plain value type; no state. */
+    lane) for `select`. Plain value type; no state. */
 struct LanePair
 {
 #if VISE_LANES_SSE
@@ -36,17 +34,11 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-    friend LanePair max (LanePair a, LanePair b) noexcept { return { _mm_max_ps (b.v, a.v) }; }
-    friend LanePair min (LanePair a, LanePair b) noexcept { return { _mm_min_ps (b.v, a.v) }; }
     friend LanePair abs (LanePair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
 
-    friend LanePair greater (LanePair a, LanePair b) noexcept { return { _mm_cmpgt_ps (a.v, b.v) }; }
     friend LanePair greaterEqual (LanePair a, LanePair b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
     friend LanePair less (LanePair a, LanePair b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
-    friend LanePair operator& (LanePair a, LanePair b) noexcept { return { _mm_and_ps (a.v, b.v) }; }
     friend LanePair operator| (LanePair a, LanePair b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
-    /** a and not b. */
-    friend LanePair andNot (LanePair a, LanePair b) noexcept { return { _mm_andnot_ps (b.v, a.v) }; }
     friend LanePair select (LanePair mask, LanePair a, LanePair b) noexcept
     {
         return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
@@ -66,16 +58,11 @@ struct LanePair
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return { vadd_f32 (a.v, b.v) }; }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return { vsub_f32 (a.v, b.v) }; }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return { vmul_f32 (a.v, b.v) }; }
-    friend LanePair max (LanePair a, LanePair b) noexcept { return select (less (a, b), b, a); }
-    friend LanePair min (LanePair a, LanePair b) noexcept { return select (less (b, a), b, a); }
     friend LanePair abs (LanePair a) noexcept { return { vabs_f32 (a.v) }; }
 
-    friend LanePair greater (LanePair a, LanePair b) noexcept { return fromMask (vcgt_f32 (a.v, b.v)); }
     friend LanePair greaterEqual (LanePair a, LanePair b) noexcept { return fromMask (vcge_f32 (a.v, b.v)); }
     friend LanePair less (LanePair a, LanePair b) noexcept { return fromMask (vclt_f32 (a.v, b.v)); }
-    friend LanePair operator& (LanePair a, LanePair b) noexcept { return fromMask (vand_u32 (bits (a), bits (b))); }
     friend LanePair operator| (LanePair a, LanePair b) noexcept { return fromMask (vorr_u32 (bits (a), bits (b))); }
-    friend LanePair andNot (LanePair a, LanePair b) noexcept { return fromMask (vbic_u32 (bits (a), bits (b))); }
     friend LanePair select (LanePair mask, LanePair a, LanePair b) noexcept { return { vbsl_f32 (bits (mask), a.v, b.v) }; }
 
 private:
@@ -104,16 +91,11 @@ public:
     friend LanePair operator+ (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
     friend LanePair operator- (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
     friend LanePair operator* (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
-    friend LanePair max (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return std::max (x, y); }); }
-    friend LanePair min (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return std::min (x, y); }); }
     friend LanePair abs (LanePair a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]) } }; }
 
-    friend LanePair greater (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (x > y); }); }
     friend LanePair greaterEqual (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (x >= y); }); }
     friend LanePair less (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (x < y); }); }
-    friend LanePair operator& (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (isSet (x) && isSet (y)); }); }
     friend LanePair operator| (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (isSet (x) || isSet (y)); }); }
-    friend LanePair andNot (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (isSet (x) && ! isSet (y)); }); }
     friend LanePair select (LanePair m, LanePair a, LanePair b) noexcept
     {
         return { { isSet (m.v[0]) ? a.v[0] : b.v[0], isSet (m.v[1]) ? a.v[1] : b.v[1] } };

@@ -496,10 +496,7 @@ TEST (CompressorEngine, OutputDoesNotDependOnTheBlockSize)
         }
     }
 }
-} // namespace
 
-namespace
-{
 // A mono buffer runs the channel in both of the detector's lanes and keeps one: it must come out
 // exactly as either channel of a stereo buffer that carries the same signal twice.
 TEST (CompressorEngine, MonoMatchesEitherChannelOfIdenticalStereo)
