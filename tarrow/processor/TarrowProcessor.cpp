@@ -16,10 +16,12 @@ TarrowProcessor::TarrowProcessor (juce::AudioProcessorValueTreeState::ParameterL
     bypassParam = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass"));
     jassert (bypassParam != nullptr);
     addListener (this);
+    startTimer (latencyPollMs);
 }
 
 TarrowProcessor::~TarrowProcessor()
 {
+    stopTimer();
     removeListener (this);
 }
 
@@ -73,7 +75,8 @@ void TarrowProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     declickPending = false;
     lastOut[0] = lastOut[1] = 0.0f;
     lastBlockTime = 0;
-    declickLength = declickPos = juce::jmax (1, static_cast<int> (std::lround (0.007 * newSampleRate)));
+    declickLength = declickPos = fadeInPos = juce::jmax (1, static_cast<int> (std::lround (0.007 * newSampleRate)));
+    fadeInHold = 0;
     expectedPosition = -1;
 
     prepareDsp (newSampleRate, maximumBlockSize);
@@ -116,6 +119,8 @@ void TarrowProcessor::restartState() noexcept
     latencyWatch = false;
     fadeRemaining = 0;
     snapWetGain = true;
+    fadeInHold = 0;
+    fadeInPos = declickLength;
 }
 
 void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -128,6 +133,12 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     {
         restartState();
         declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < 100;
+
+        if (declickPending && latencySamples > 0)
+        {
+            fadeInHold = clampedDryDelay (latencySamples);
+            fadeInPos = 0;
+        }
     }
 
     // 2. Where the host's transport is.
@@ -137,24 +148,7 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             if (auto samples = info->getTimeInSamples())
                 position = *samples;
 
-    // 3. A pause: stale state goes; if the transport moved on as far as the clock did, the
-    //    effect fades back in, otherwise (a jump) it resumes at once.
-    if (lastBlockTime != 0)
-    {
-        const auto elapsedMs = millisecondClock() - lastBlockTime;
-
-        if (elapsedMs > 250)
-        {
-            const auto e = elapsedMs * 0.001 * sampleRate;
-            const auto continued = position >= 0 && expectedPosition >= 0
-                                   && std::abs (static_cast<double> (position - expectedPosition) - e) <= 0.1 * e + 0.15 * sampleRate;
-            restartState();
-            snapWetGain = ! continued;
-
-            if (continued && ! isBypassOn())
-                wetGain.setCurrentAndTargetValue (0.0f);
-        }
-    }
+    detectPause (position);
 
     // 4. Outputs without an input.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
@@ -256,7 +250,7 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (wetGain.isSmoothing() || wetGain.getTargetValue() != 0.0f)
         processWet (main, sidechain, channels, numSamples, snapDsp);
     else
-        processBypassed (main, channels, numSamples);
+        processBypassed (main, sidechain, channels, numSamples);
 
     // 13. Delta: what the effect changes, as wet minus dry.
     deltaGain.setTargetValue (deltaOn ? 1.0f : 0.0f);
@@ -271,6 +265,7 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     // 14-15. Splice after a restart, and remember where this block ended.
+    fadeInAfterRestart (main, channels, numSamples);
     const auto spliceChannels = juce::jmin (channels, 2);
     spliceRestart (main, spliceChannels, numSamples);
 
@@ -286,6 +281,32 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // 16-17.
     expectedPosition = position >= 0 ? position + numSamples : -1;
     outputMeter.addBlock (main);
+}
+
+void TarrowProcessor::detectPause (juce::int64 position)
+{
+    // Offline renders may take any time per block, and a play head that carries on where the
+    // last block ended says nothing was missed.
+    if (lastBlockTime == 0 || isNonRealtime())
+        return;
+
+    if (position >= 0 && position == expectedPosition)
+        return;
+
+    const auto elapsedMs = millisecondClock() - lastBlockTime;
+    if (elapsedMs <= pauseMs)
+        return;
+
+    // A pause: stale state goes; if the transport moved on as far as the clock did, the effect
+    // fades back in, otherwise (a jump) it resumes at once.
+    const auto e = elapsedMs * 0.001 * sampleRate;
+    const auto continued = position >= 0 && expectedPosition >= 0
+                           && std::abs (static_cast<double> (position - expectedPosition) - e) <= 0.1 * e + 0.15 * sampleRate;
+    restartState();
+    snapWetGain = ! continued;
+
+    if (continued && ! isBypassOn())
+        wetGain.setCurrentAndTargetValue (0.0f);
 }
 
 void TarrowProcessor::sanitise (juce::AudioBuffer<float>& audio) noexcept
@@ -357,12 +378,7 @@ void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuf
     }
 
     // 4-6. A product's own dry signal, blended in over 256 samples once the mute is over.
-    if (snappedAtStart)
-    {
-        samplesSinceStart = 0;
-        dryBlendStart = muteRemaining;
-    }
-    snapDsp = false;
+    startProduct (snappedAtStart, muteRemaining);
 
     if (provideDry (productDry, channels, numSamples))
     {
@@ -379,8 +395,7 @@ void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuf
             }
         }
     }
-
-    samplesSinceStart = static_cast<int> (juce::jmin<juce::int64> (static_cast<juce::int64> (samplesSinceStart) + numSamples, counterLimit));
+    countSinceStart (numSamples);
 
     // 7.
     match.process (dryBuffer, main, channels, numSamples, matchOn.load (std::memory_order_relaxed));
@@ -433,8 +448,30 @@ void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuf
     }
 }
 
-void TarrowProcessor::processBypassed (juce::AudioBuffer<float>& main, int channels, int numSamples)
+void TarrowProcessor::startProduct (bool snapped, int mute) noexcept
 {
+    if (snapped)
+    {
+        samplesSinceStart = 0;
+        dryBlendStart = mute;
+    }
+    snapDsp = false;
+}
+
+void TarrowProcessor::countSinceStart (int numSamples) noexcept
+{
+    samplesSinceStart = static_cast<int> (juce::jmin<juce::int64> (static_cast<juce::int64> (samplesSinceStart) + numSamples, counterLimit));
+}
+
+void TarrowProcessor::processBypassed (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples)
+{
+    // The product keeps running on the input, unheard, so that switching the effect on finds
+    // its detectors settled instead of starting from rest under full makeup.
+    const auto snapped = snapDsp;
+    processDsp (main, sidechain);
+    startProduct (snapped, 0);
+    countSinceStart (numSamples);
+
     // Keep the dry path in time with the latency the host compensates for.
     if (auto expected = expectedLatency(); expected >= 0)
     {
@@ -450,9 +487,24 @@ void TarrowProcessor::processBypassed (juce::AudioBuffer<float>& main, int chann
 
     idleMeters (main);
 
-    snapDsp = true;
     latencyWatch = false;
     fadeRemaining = 0;
+}
+
+void TarrowProcessor::fadeInAfterRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept
+{
+    for (int m = 0; m < numSamples && fadeInPos < declickLength; ++m)
+    {
+        float g = 0.0f;
+
+        if (fadeInHold > 0)
+            --fadeInHold;
+        else
+            g = 0.5f * (1.0f - std::cos (juce::MathConstants<float>::pi * static_cast<float> (fadeInPos++) / static_cast<float> (declickLength)));
+
+        for (int k = 0; k < channels; ++k)
+            main.getWritePointer (k)[m] *= g;
+    }
 }
 
 void TarrowProcessor::spliceRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept
@@ -541,18 +593,32 @@ void TarrowProcessor::setDspLatency (int samples)
             dryDelay.setDelayNow (juce::jmin (c, dryDelayLength - 1));
     }
 
-    if (samples == getLatencySamples())
+    publishedLatency.store (samples, std::memory_order_relaxed);
+
+    // prepareToPlay runs on the host's thread and the host reads the latency right after it;
+    // otherwise this is the audio thread, and the timer tells the host.
+    if (preparing)
+        setLatencySamples (samples);
+}
+
+void TarrowProcessor::timerCallback()
+{
+    reportLatencyToHost();
+}
+
+void TarrowProcessor::reportLatencyToHost()
+{
+    if (! prepared || preparing)
         return;
 
-    if (! preparing)
-    {
-        const auto expected = expectedLatency();
+    // What the settings will give; the product's actual latency when it has no estimate
+    // (a transient on the way to the expected value is never reported).
+    auto target = expectedLatency();
+    if (target < 0)
+        target = publishedLatency.load (std::memory_order_relaxed);
 
-        if (expected >= 0 && samples != expected)
-            return; // a transient value on the way to the expected one
-    }
-
-    setLatencySamples (samples);
+    if (target != getLatencySamples())
+        setLatencySamples (target);
 }
 
 bool TarrowProcessor::toggleEqualLoudnessBypass()
@@ -598,13 +664,7 @@ void TarrowProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    if (prepared && ! preparing)
-    {
-        const auto expected = expectedLatency();
-
-        if (expected >= 0 && expected != getLatencySamples())
-            setLatencySamples (expected);
-    }
+    reportLatencyToHost();
 
     recordParameterChange (index, value);
 }

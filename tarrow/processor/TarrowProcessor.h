@@ -27,7 +27,8 @@ namespace tarrow
     from the editor while audio runs.
 */
 class TarrowProcessor : public juce::AudioProcessor,
-                        private juce::AudioProcessorListener
+                        private juce::AudioProcessorListener,
+                        private juce::Timer
 {
 public:
     struct Options
@@ -115,11 +116,14 @@ protected:
     virtual void resetDsp() {}
     /** A product may hand the frame its own dry signal; the frame blends to it over 256 samples. */
     virtual bool provideDry (juce::AudioBuffer<float>& dry, int numChannels, int numSamples);
-    /** Called instead of `processDsp` while fully bypassed. */
+    /** Called while fully bypassed, once the dry signal has replaced the product's output. */
     virtual void idleMeters (juce::AudioBuffer<float>& main);
     virtual void migrateState (juce::ValueTree& state, int fromVersion);
     /** The latency the current settings will give, or -1 when there is no estimate. */
     virtual int expectedLatency() { return -1; }
+
+    /** How often the message thread hands a latency change from the audio thread to the host. */
+    static constexpr int latencyPollMs = 20;
 
     /** A monotonic millisecond clock with 32-bit wrap-around; tests replace it to simulate pauses. */
     virtual juce::uint32 millisecondClock() const { return juce::Time::getMillisecondCounter(); }
@@ -137,13 +141,19 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override;
     void recordParameterChange (int index, float value);
+    void timerCallback() override;
+    void reportLatencyToHost();
 
     bool isBypassOn() const noexcept { return bypassParam->get(); }
     int clampedDryDelay (int samples) const noexcept;
     void restartState() noexcept;
     void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
                      int numSamples, bool snappedAtStart);
-    void processBypassed (juce::AudioBuffer<float>& main, int channels, int numSamples);
+    void processBypassed (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples);
+    void detectPause (juce::int64 position);
+    void startProduct (bool snapped, int mute) noexcept;
+    void countSinceStart (int numSamples) noexcept;
+    void fadeInAfterRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept;
     void spliceRestart (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept;
     static void sanitise (juce::AudioBuffer<float>& audio) noexcept;
     void setBypassWithGesture (bool on);
@@ -159,6 +169,7 @@ private:
     static constexpr int maxDryDelay = 65536;
     static constexpr int latencyWatchLength = 65536;
     static constexpr int counterLimit = 1 << 30;
+    static constexpr juce::uint32 pauseMs = 250;
 
     juce::AudioBuffer<float> dryBuffer, productDry, sidechainCopy;
     CrossfadeDelay dryDelay;
@@ -179,10 +190,15 @@ private:
     double sampleRate = 44100.0;
     int declickLength = 309, declickPos = 309;
     bool declickPending = false;
+    // After a reset mid-stream the cleared delays give silence for the latency; what returns
+    // then fades in instead of stepping in.
+    int fadeInHold = 0, fadeInPos = 309;
     float lastOut[2] {}, declickOffset[2] {};
     juce::uint32 lastBlockTime = 0;
     juce::int64 expectedPosition = -1;
     std::atomic<bool> prepared { false }, preparing { false };
+    // The audio thread never calls into the host: it leaves its latency here for the timer.
+    std::atomic<int> publishedLatency { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowProcessor)
 };

@@ -1,6 +1,9 @@
+#include "support/MessagePump.h"
 #include "vise/ViseProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -13,6 +16,7 @@ struct Session
 {
     vise::ViseProcessor processor;
     juce::int64 sample = 0;
+    std::function<float (juce::int64)> signal = tone;
 
     void set (const char* id, const juce::String& text)
     {
@@ -30,7 +34,7 @@ struct Session
         {
             for (int i = 0; i < block; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, tone (sample + i));
+                    buffer.setSample (ch, i, signal (sample + i));
 
             processor.processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
@@ -66,8 +70,8 @@ TEST (ViseProcessorFrame, BypassIsLatencyAlignedAndSwitchingOnIsClickFree)
     const auto start = s.sample;
     const auto on = s.run (40);
 
-    for (int m = 0; m < latency; ++m)
-        ASSERT_FLOAT_EQ (on[static_cast<size_t> (m)], tone (start + m - latency)) << m;
+    // The engine ran while bypassed: the crossfade starts at once from the aligned dry signal.
+    EXPECT_NEAR (on[0], tone (start - latency), 0.002f);
 
     // Once the crossfade is over the effect is audible: the level differs from the dry tone's.
     float settledPeak = 0.0f, peak = 0.0f;
@@ -82,5 +86,137 @@ TEST (ViseProcessorFrame, BypassIsLatencyAlignedAndSwitchingOnIsClickFree)
     for (size_t n = 1; n < on.size(); ++n)
         worst = std::max (worst, std::abs (on[n] - on[n - 1]));
     EXPECT_LE (worst, peak * 0.031f * 1.05f);
+}
+
+float steepestStep (const std::vector<float>& v, size_t from, size_t to)
+{
+    float worst = 0.0f;
+    for (auto n = std::max<size_t> (from, 1); n < to; ++n)
+        worst = std::max (worst, std::abs (v[n] - v[n - 1]));
+    return worst;
+}
+
+// A host reset mid-playback clears the delays: after the splice onto the last output, what
+// returns once the latency has passed must fade in, not step in.
+TEST (ViseProcessorFrame, ResetDuringPlaybackNeverSteps)
+{
+    constexpr float amplitude = 0.3f, frequency = 200.0f;
+    const auto sine = [=] (juce::int64 n)
+    { return amplitude * std::sin (juce::MathConstants<float>::twoPi * frequency * static_cast<float> (n) / static_cast<float> (rate)); };
+    const auto inputSteepest = amplitude * juce::MathConstants<float>::twoPi * frequency / static_cast<float> (rate);
+
+    for (const auto* lookahead : { "0 ms", "5 ms", "20 ms" })
+    {
+        Session s;
+        s.signal = sine;
+        s.set ("lookahead", lookahead);
+        s.set ("makeup", "-4.5 dB"); // the settled output about as loud as the input
+        s.processor.setRateAndBufferSizeDetails (rate, block);
+        s.processor.prepareToPlay (rate, block);
+
+        auto out = s.run (200);
+        const auto settledSteepest = steepestStep (out, out.size() - 9600, out.size());
+        const auto boundary = out.size();
+        s.processor.reset();
+        const auto after = s.run (100);
+        out.insert (out.end(), after.begin(), after.end());
+
+        const auto limit = 1.1f * std::max (inputSteepest, settledSteepest);
+        EXPECT_LE (steepestStep (out, boundary - 1, out.size()), limit)
+            << "lookahead " << lookahead << ", latency " << s.processor.getLatencySamples();
+    }
+}
+
+// Switching the effect on after a bypassed stretch never plays louder than both the dry tone and
+// the settled compressed output.
+TEST (ViseProcessorFrame, SwitchingTheEffectOnNeverOvershoots)
+{
+    constexpr float amplitude = 0.25118864f; // -12 dBFS
+    constexpr int window = 480; // 10 ms, one period of the tone
+    const auto hundredHz = [] (juce::int64 n)
+    { return amplitude * std::sin (juce::MathConstants<float>::twoPi * 100.0f * static_cast<float> (n) / 48000.0f); };
+    const auto rmsDb = [] (const std::vector<float>& v, size_t from)
+    {
+        double sum = 0.0;
+        for (auto n = from; n < from + window; ++n)
+            sum += static_cast<double> (v[n]) * v[n];
+        return 10.0 * std::log10 (sum / window + 1e-30);
+    };
+    const auto dryDb = 20.0 * std::log10 (amplitude / std::sqrt (2.0));
+    const auto secondBlocks = static_cast<int> (rate) / block;
+
+    for (const auto* style : { "Clean", "Punch", "Glue", "Opto", "Vintage" })
+    {
+        for (const auto* attack : { "0.1 ms", "10 ms", "50 ms", "250 ms" })
+        {
+            Session s;
+            s.signal = hundredHz;
+            s.set ("threshold", "-30 dB");
+            s.set ("ratio", "4");
+            s.set ("attack", attack);
+            s.set ("style", style);
+            s.set ("bypass", "On");
+            s.processor.setRateAndBufferSizeDetails (rate, block);
+            s.processor.prepareToPlay (rate, block);
+            s.run (3 * secondBlocks);
+
+            s.set ("bypass", "Off");
+            const auto on = s.run (4 * secondBlocks);
+            const auto settledDb = rmsDb (on, on.size() - window);
+
+            double loudest = -300.0;
+            for (size_t n = 0; n + window < static_cast<size_t> (rate); n += 48)
+                loudest = std::max (loudest, rmsDb (on, n));
+
+            EXPECT_LE (loudest, std::max (dryDb, settledDb) + 0.5)
+                << style << ", attack " << attack << ": dry " << dryDb << " dB, settled " << settledDb << " dB";
+        }
+    }
+}
+
+// The host hears of a lookahead change within 100 ms whichever thread made it, and never from
+// the audio thread.
+TEST (ViseProcessorFrame, LookaheadChangesReachTheHostFromTheMessageThreadOnly)
+{
+    struct Watcher : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged && ! juce::MessageManager::existsAndIsCurrentThread())
+                ++elsewhere;
+        }
+        std::atomic<int> elsewhere { 0 };
+    };
+
+    for (const auto audioRunning : { false, true })
+    {
+        Session s;
+        s.processor.setRateAndBufferSizeDetails (rate, block);
+        s.processor.prepareToPlay (rate, block);
+        Watcher watcher;
+        s.processor.addListener (&watcher);
+        const auto expected = s.processor.getLatencySamples() + 480;
+
+        std::atomic<bool> stop { false };
+        std::thread audio ([&]
+                           {
+                               while (audioRunning && ! stop)
+                                   s.run (1); });
+        std::thread automation ([&]
+                                { s.set ("lookahead", "10 ms"); });
+        automation.join();
+
+        const auto ms = testing_support::pumpMessagesUntil ([&]
+                                                            { return s.processor.getLatencySamples() == expected; },
+                                                            1000.0);
+        stop = true;
+        audio.join();
+
+        EXPECT_GE (ms, 0.0) << "audio running " << audioRunning;
+        EXPECT_LE (ms, 100.0) << "audio running " << audioRunning;
+        EXPECT_EQ (watcher.elsewhere.load(), 0);
+        s.processor.removeListener (&watcher);
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/TestProduct.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct Runner
 {
     TestProduct& product;
     juce::int64 sample = 0;
+    juce::uint32 msPerBlock = 10;
 
     std::vector<float> run (int numBlocks, const std::function<float (juce::int64)>& signal, int blockSize = block)
     {
@@ -34,7 +36,7 @@ struct Runner
                 out.push_back (buffer.getSample (0, i));
 
             sample += blockSize;
-            product.now += static_cast<juce::uint32> (blockSize * 1000 / static_cast<int> (rate));
+            product.now += msPerBlock;
             if (product.position >= 0)
                 product.position += blockSize;
         }
@@ -54,13 +56,13 @@ TEST (ProcessingFrame, BypassedFromTheStartGivesTheInputDelayedByTheLatency)
     Runner runner { product };
 
     const auto out = runner.run (20, ramp);
-    EXPECT_EQ (product.processCalls, 0);
+    EXPECT_EQ (product.processCalls, 20) << "the product keeps running, unheard";
 
     for (size_t n = 0; n < out.size(); ++n)
         ASSERT_EQ (out[n], n >= 100 ? ramp (static_cast<juce::int64> (n) - 100) : 0.0f) << n;
 }
 
-TEST (ProcessingFrame, BypassOffStaysDryForTheLatencyThenCrossfadesOver30ms)
+TEST (ProcessingFrame, BypassOffCrossfadesAtOnceToTheRunningProductOver30ms)
 {
     constexpr int latency = 240;
     TestProduct product ({ true, false }, latency, 0.5f);
@@ -72,21 +74,25 @@ TEST (ProcessingFrame, BypassOffStaysDryForTheLatencyThenCrossfadesOver30ms)
     product.setBypass (false);
     const auto out = runner.run (10, dc);
 
-    // Dry (1.0) for the latency, then w rises by 1/1440 per sample: out = 1 - 0.5 w.
+    // The product ran while bypassed, so its output is valid: w rises by 1/1440 per sample from
+    // the first sample on, out = 1 - 0.5 w.
     for (int m = 0; m < static_cast<int> (out.size()); ++m)
     {
-        const auto w = m < latency ? 0.0f : juce::jmin (1.0f, static_cast<float> (m - latency + 1) / 1440.0f);
+        const auto w = juce::jmin (1.0f, static_cast<float> (m + 1) / 1440.0f);
         ASSERT_NEAR (out[static_cast<size_t> (m)], 1.0f - 0.5f * w, 1e-5f) << m;
     }
 
-    // And back: bypass on ramps to dry over 30 ms, then the product stops being called.
+    // And back: bypass on ramps to dry over 30 ms; the product goes on running.
     product.setBypass (true);
     const auto calls = product.processCalls;
     const auto back = runner.run (5, dc);
     for (int m = 0; m < 1440; ++m)
         ASSERT_NEAR (back[static_cast<size_t> (m)], 0.5f + 0.5f * static_cast<float> (m + 1) / 1440.0f, 1e-5f) << m;
+    for (size_t m = 1440; m < back.size(); ++m)
+        ASSERT_EQ (back[m], 1.0f) << m;
     runner.run (3, dc);
-    EXPECT_EQ (product.processCalls, calls + 3);
+    EXPECT_EQ (product.processCalls, calls + 8);
+    EXPECT_EQ (product.snapsSeen, 1) << "only prepare restarts the product";
 }
 
 TEST (ProcessingFrame, LatencyChangeWhileBypassedMovesTheDryPathWithA10msCrossfade)
@@ -116,19 +122,28 @@ TEST (ProcessingFrame, LatencyChangeWhileBypassedMovesTheDryPathWithA10msCrossfa
 TEST (ProcessingFrame, ALatencyJumpSoonAfterARestartFadesOutMutesAndRampsIn)
 {
     TestProduct product ({ true, false }, 0, 0.5f);
-    product.setBypass (true);
+    product.position = 0;
     product.prepare (rate, block);
     Runner runner { product };
     runner.run (12, dc);
 
-    product.setBypass (false);
+    // A pause with the transport moving on: a restart that fades the effect back in.
+    product.now += 1000;
+    product.position += 48000;
     auto out = runner.run (1, dc);
     product.setLatency (3000); // reported from inside the next processDsp
     const auto rest = runner.run (10, dc);
     out.insert (out.end(), rest.begin(), rest.end());
 
-    // Dry is 1, wet 0.5 (and 0 while the product's longer delay still reads from before it ran).
+    // Wet is 0.5 (and 0 while the product's longer delay still reads from before it ran). Dry is
+    // 1, until the dry path follows the new latency (a 10 ms crossfade from the next block) into
+    // what came before the restart: nothing.
     const auto startGain = 480.0f / 1440.0f;
+    const auto dry = [] (int j)
+    {
+        const auto u = j < 960 ? 0.0f : (j < 1440 ? 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * static_cast<float> (j - 960) / 480.0f) : 1.0f);
+        return 1.0f - u + u * (j >= 3000 ? 1.0f : 0.0f);
+    };
     for (int j = 0; j < static_cast<int> (out.size()); ++j)
     {
         float expected;
@@ -137,7 +152,7 @@ TEST (ProcessingFrame, ALatencyJumpSoonAfterARestartFadesOutMutesAndRampsIn)
         else if (j < 600) // fade of tenMs / 4 = 120 samples from the current wet gain
             expected = 1.0f - startGain * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (j - 480 + 1) / 120.0f));
         else if (j < 3000) // muted for the rest of the new latency
-            expected = 1.0f;
+            expected = dry (j);
         else
             expected = 1.0f - 0.5f * juce::jmin (1.0f, static_cast<float> (j - 3000 + 1) / 1440.0f);
 
@@ -341,8 +356,83 @@ TEST (ProcessingFrame, LatencyReportedToTheHostFollowsTheProduct)
     Runner runner { product };
     product.setLatency (250);
     runner.run (1, dc);
-    EXPECT_EQ (product.getLatencySamples(), 250);
     EXPECT_EQ (product.getDspLatency(), 250);
+
+    // The message thread hands it on.
+    const auto ms = testing_support::pumpMessagesUntil ([&]
+                                                        { return product.getLatencySamples() == 250; },
+                                                        1000.0);
+    EXPECT_GE (ms, 0.0);
+    EXPECT_LE (ms, 100.0);
+}
+
+// A host listener that notes on which threads the processor told it of latency changes.
+struct LatencyWatcher : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            (juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere)++;
+    }
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+};
+
+TEST (ProcessingFrame, TheAudioThreadNeverTellsTheHostALatencyTheMessageThreadDoesWithin100ms)
+{
+    TestProduct product ({ true, false }, 100, 1.0f);
+    product.prepare (rate, block);
+    LatencyWatcher watcher;
+    product.addListener (&watcher);
+
+    std::thread audio ([&]
+                       {
+                           Runner runner { product };
+                           for (const auto latency : { 300, 120, 900 })
+                           {
+                               product.setLatency (latency);
+                               runner.run (4, dc);
+                           } });
+    audio.join();
+    EXPECT_EQ (watcher.elsewhere.load(), 0);
+    EXPECT_EQ (product.getDspLatency(), 900);
+
+    const auto ms = testing_support::pumpMessagesUntil ([&]
+                                                        { return product.getLatencySamples() == 900; },
+                                                        1000.0);
+    EXPECT_GE (ms, 0.0);
+    EXPECT_LE (ms, 100.0);
+    EXPECT_EQ (watcher.onMessageThread.load(), 1);
+    product.removeListener (&watcher);
+}
+
+TEST (ProcessingFrame, SlowBlocksWithAContinuousPlayHeadOrOfflineNeverRestart)
+{
+    struct Case
+    {
+        bool playHead, offline;
+    };
+
+    for (const auto c : { Case { true, false }, Case { false, true } })
+    {
+        std::vector<float> reference;
+
+        for (const juce::uint32 msPerBlock : { 0u, 100u, 300u, 1000u })
+        {
+            TestProduct product ({ true, false }, 100, 0.5f);
+            product.position = c.playHead ? 0 : -1;
+            product.setNonRealtime (c.offline);
+            product.prepare (rate, block);
+            Runner runner { product, 0, msPerBlock };
+            const auto out = runner.run (20, ramp);
+
+            EXPECT_EQ (product.resetCalls, 1) << msPerBlock << " ms per block: only prepare restarts";
+            if (reference.empty())
+                reference = out;
+            else
+                EXPECT_EQ (out, reference) << msPerBlock << " ms per block, play head " << c.playHead;
+        }
+    }
 }
 
 TEST (ProcessingFrame, AParameterChangeOnTheMessageThreadReportsTheExpectedLatency)
