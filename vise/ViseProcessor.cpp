@@ -143,6 +143,7 @@ void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
         styleFadeRemaining = 0;
 
     auto& active = engines[(size_t) activeEngine];
+    auto* meter = dspUnheard ? nullptr : &meterFeed;
 
     if (styleFadeRemaining > 0)
     {
@@ -156,7 +157,7 @@ void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
         outgoing.process (old, sidechain, oldSettings, false, nullptr);
 
         settings.style = currentStyle;
-        active.process (main, sidechain, settings, false, &meterFeed);
+        active.process (main, sidechain, settings, false, meter);
 
         const auto length = static_cast<float> (styleFadeLength);
         for (int i = 0; i < numSamples; ++i)
@@ -174,7 +175,7 @@ void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffe
     else
     {
         settings.style = currentStyle;
-        active.process (main, sidechain, settings, snapDsp, &meterFeed);
+        active.process (main, sidechain, settings, snapDsp, meter);
     }
 
     if (active.getLatencySamples() != reportedLatency)

@@ -468,7 +468,9 @@ void TarrowProcessor::processBypassed (juce::AudioBuffer<float>& main, juce::Aud
     // The product keeps running on the input, unheard, so that switching the effect on finds
     // its detectors settled instead of starting from rest under full makeup.
     const auto snapped = snapDsp;
+    dspUnheard = true;
     processDsp (main, sidechain);
+    dspUnheard = false;
     startProduct (snapped, 0);
     countSinceStart (numSamples);
 

@@ -128,8 +128,11 @@ protected:
     /** A monotonic millisecond clock with 32-bit wrap-around; tests replace it to simulate pauses. */
     virtual juce::uint32 millisecondClock() const { return juce::Time::getMillisecondCounter(); }
 
-    /** Set for the `processDsp` call that follows a prepare, reset, pause or bypassed stretch. */
+    /** Set for the `processDsp` call that follows a prepare, reset or pause. */
     bool snapDsp = true;
+    /** Set while `processDsp` runs fully bypassed: its output is discarded, so it should keep
+        its state but not meter. */
+    bool dspUnheard = false;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout

@@ -65,6 +65,8 @@ TEST (ViseProcessorFrame, BypassIsLatencyAlignedAndSwitchingOnIsClickFree)
     const auto bypassed = s.run (40);
     for (size_t n = 0; n < bypassed.size(); ++n)
         ASSERT_FLOAT_EQ (bypassed[n], n >= static_cast<size_t> (latency) ? tone (static_cast<juce::int64> (n) - latency) : 0.0f) << n;
+    // The engine runs unheard while bypassed, so the history shows nothing of it.
+    EXPECT_EQ (s.processor.getMeterFeed().getNumReady(), 0);
 
     s.set ("bypass", "Off");
     const auto start = s.sample;
@@ -80,6 +82,7 @@ TEST (ViseProcessorFrame, BypassIsLatencyAlignedAndSwitchingOnIsClickFree)
     for (auto v : on)
         peak = std::max (peak, std::abs (v));
     EXPECT_GT (std::abs (settledPeak - 0.5f), 0.05f);
+    EXPECT_GT (s.processor.getMeterFeed().getNumReady(), 0);
 
     // No step anywhere exceeds the steepest step of a tone at the output's peak level.
     float worst = 0.0f;
