@@ -23,6 +23,16 @@ namespace
     {
         return juce::String (juce::roundToInt (value));
     }
+
+    // A host hands a typed value back through a float between 0 and 1, which brings 1000 ms back
+    // as 999.99994 ms: up to about one part in a million short on the logarithmic and skewed ranges.
+    // Unit switches therefore count a value within ten parts in a million below them as reached.
+    constexpr float unitSwitchTolerance = 1.0e-5f;
+
+    bool reaches (float value, float unitSwitch)
+    {
+        return value >= unitSwitch * (1.0f - unitSwitchTolerance);
+    }
 } // namespace
 
 juce::String formatSignedDecibels (float value) { return decibelNumber (value, true); }
@@ -33,11 +43,11 @@ juce::String formatPercent (float value) { return integerText (value) + "%"; }
 
 juce::String formatTime (float ms)
 {
-    if (ms >= 1000.0f)
+    if (reaches (ms, 1000.0f))
         return juce::String (ms / 1000.0f, 2) + " s";
-    if (ms >= 100.0f)
+    if (reaches (ms, 100.0f))
         return integerText (ms) + " ms";
-    if (ms >= 10.0f)
+    if (reaches (ms, 10.0f))
         return juce::String (ms, 1) + " ms";
     return juce::String (ms, 2) + " ms";
 }
@@ -55,13 +65,13 @@ juce::String formatRatio (float ratio)
 
 juce::String formatFrequency (float hz)
 {
-    if (hz >= 10000.0f)
+    if (reaches (hz, 10000.0f))
         return juce::String (hz / 1000.0f, 1) + " kHz";
-    if (hz >= 1000.0f)
+    if (reaches (hz, 1000.0f))
         return juce::String (hz / 1000.0f, 2) + " kHz";
-    if (hz >= 100.0f)
+    if (reaches (hz, 100.0f))
         return integerText (hz) + " Hz";
-    if (hz >= 10.0f)
+    if (reaches (hz, 10.0f))
         return juce::String (hz, 1) + " Hz";
     return juce::String (hz, 2) + " Hz";
 }

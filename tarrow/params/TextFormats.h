@@ -7,7 +7,9 @@ namespace tarrow::params
 /** Value-to-text and text-to-value conversions for the framework's kinds of parameter.
 
     Formatters print a real value with its unit; parsers take what a host or a text box hands in
-    and return a real value (not yet clamped to any range). Unparseable text gives 0.
+    and return a real value (not yet clamped to any range). Unparseable text gives 0. A value a few
+    parts in a million under a unit switch (1000 ms, 100 Hz) prints as the switch value does, so a
+    typed value survives a host's round trip through the normalised float.
 
     Thread safety: pure functions; callable from any thread (they allocate, so not from the
     audio thread).

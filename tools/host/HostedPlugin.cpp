@@ -57,6 +57,25 @@ bool HostedPlugin::setParameterText (const juce::String& name, const juce::Strin
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> HostedPlugin::pluginState() const
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    // JUCE's VST3 host wraps the component's chunk, in base64, in its own XML.
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock chunk;
+    if (! chunk.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+}
+
 namespace
 {
     juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioProcessor& processor,

@@ -22,6 +22,9 @@ public:
     /** Sets a parameter from its value text, as a host's text entry would. */
     bool setParameterText (const juce::String& name, const juce::String& text, juce::String& error);
 
+    /** The plug-in's own state chunk (inside the host's saved state) as XML; null if unreadable. */
+    std::unique_ptr<juce::XmlElement> pluginState() const;
+
     /** Tries a main-bus and sidechain layout on the plug-in without keeping it. */
     bool supportsLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain) const;
 

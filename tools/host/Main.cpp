@@ -2,11 +2,13 @@
 
 #include "AudioFiles.h"
 #include "DemoSignal.h"
-#include "HostedPlugin.h"
 #include "HostPresets.h"
+#include "HostedEditor.h"
+#include "HostedPlugin.h"
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -30,8 +32,10 @@ void usage()
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
                  "  corvel-host levels FILE.wav\n"
                  "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n"
-                 "  corvel-host editor BUNDLE\n"
-                 "    (opens the plug-in's editor through the VST3 interface in a window, reports its size, closes it)\n";
+                 "  corvel-host editor BUNDLE [--resize WxH]...\n"
+                 "    (opens the plug-in's editor through the VST3 interface in a window, reports its size and whether\n"
+                 "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
+                 "     size it settles at and the state's uiScale; then closes it)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -453,38 +457,78 @@ void internWindowManagerAtoms()
 #endif
 
 //==============================================================================
+/** "WxH" (or "W x H") as two positive integers. */
+bool parseSize (const juce::String& text, int& width, int& height)
+{
+    const auto lower = text.toLowerCase().removeCharacters (" ");
+    const auto w = lower.upToFirstOccurrenceOf ("x", false, false);
+    const auto h = lower.fromFirstOccurrenceOf ("x", false, false);
+
+    if (! w.containsOnly ("0123456789") || ! h.containsOnly ("0123456789") || w.length() > 6 || h.length() > 6)
+        return false;
+
+    width = w.getIntValue();
+    height = h.getIntValue();
+    return width > 0 && height > 0;
+}
+
+juce::String sizeText (juce::Rectangle<int> r) { return juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()); }
+
+/** The interface scale the plug-in keeps in its saved state; false if the state is unreadable. */
+bool savedUiScale (const host::HostedPlugin& hosted, juce::String& scale)
+{
+    const auto state = hosted.pluginState();
+
+    if (state == nullptr)
+        return false;
+
+    scale = state->hasAttribute ("uiScale") ? state->getStringAttribute ("uiScale") : juce::String ("not saved");
+    return true;
+}
+
 int runEditor (const juce::StringArray& args)
 {
-    if (args.size() != 1)
+    if (args.isEmpty())
         return usage(), 2;
+
+    std::vector<std::pair<int, int>> requests;
+
+    for (int i = 1; i < args.size(); i += 2)
+    {
+        int width = 0, height = 0;
+
+        if (args[i] != "--resize" || i + 1 >= args.size())
+            return usage(), 2;
+        if (! parseSize (args[i + 1], width, height))
+            return fail ("--resize wants a size as WIDTHxHEIGHT, not \"" + args[i + 1] + "\"");
+
+        requests.emplace_back (width, height);
+    }
 
     juce::String error;
     auto hosted = loadBundle (args[0], error);
     if (hosted == nullptr)
         return fail (error);
 
-    auto& plugin = hosted->instance();
-
-    if (! plugin.hasEditor())
-        return fail ("the plug-in has no editor");
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-
+    auto editor = host::HostedEditor::open (hosted->instance(), error);
     if (editor == nullptr)
-        return fail ("the plug-in did not create its editor");
+        return fail (error);
 
-    // The plug-in attaches its view once the window is on screen; let it settle there.
-    editor->setOpaque (true);
-    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    std::cout << "editor: " << sizeText (editor->size()) << "\n";
+    std::cout << "resizable: " << yesNo (editor->viewCanResize()) << "\n";
 
-    std::cout << "editor: " << editor->getWidth() << " x " << editor->getHeight() << "\n";
-    std::cout << "resizable: " << yesNo (editor->isResizable()) << "\n";
+    for (const auto& [width, height] : requests)
+    {
+        const auto settled = editor->requestSize (width, height);
+        std::cout << "resized: " << sizeText (settled) << " (asked " << width << " x " << height << ")\n";
+        juce::String scale;
+        if (! savedUiScale (*hosted, scale))
+            return fail ("the plug-in's saved state is unreadable");
 
-    // Deleting the window while it is still on screen lets the plug-in detach its view first.
+        std::cout << "uiScale: " << scale << "\n";
+    }
+
     editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     std::cout << "closed: yes\n";
     return 0;
 }

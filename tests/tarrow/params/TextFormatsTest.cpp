@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P (
         FormatCase { formatTime, 2500.0f, "2.50 s" },
         FormatCase { formatTime, 1000.0f, "1.00 s" },
         FormatCase { formatTime, 999.9f, "1000 ms" },
+        FormatCase { formatTime, 999.98f, "1000 ms" },
+        FormatCase { formatTime, 999.99994f, "1.00 s" }, // 1000 ms back from a host's normalised float
+        FormatCase { formatTime, 99.99999f, "100 ms" },
+        FormatCase { formatTime, 9.999999f, "10.0 ms" },
         FormatCase { formatTime, 120.0f, "120 ms" },
         FormatCase { formatTime, 99.96f, "100.0 ms" },
         FormatCase { formatTime, 10.0f, "10.0 ms" },
@@ -71,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P (
         FormatCase { formatRatio, 1.0f, "1 : 1" },
         FormatCase { formatFrequency, 20.0f, "20.0 Hz" },
         FormatCase { formatFrequency, 99.99f, "100.0 Hz" },
+        FormatCase { formatFrequency, 99.99999f, "100 Hz" },
         FormatCase { formatFrequency, 120.0f, "120 Hz" },
         FormatCase { formatFrequency, 500.0f, "500 Hz" },
         FormatCase { formatFrequency, 5.0f, "5.00 Hz" },
