@@ -2,6 +2,7 @@
 
 #include "tarrow/presets/ParameterSnapshot.h"
 #include "tarrow/presets/PresetStorage.h"
+#include "tarrow/presets/SmallFileReader.h"
 #include "tarrow/presets/Trash.h"
 #include "tarrow/presets/UndoGroup.h"
 
@@ -100,12 +101,7 @@ void PresetManager::refresh()
 
     for (const auto& file : presetStorage::findPresetFiles (getPresetsFolder()))
     {
-        juce::String description;
-
-        if (auto xml = presetStorage::readPresetXml (file))
-            description = xml->getStringAttribute ("description");
-
-        entries.push_back ({ file.getFileNameWithoutExtension(), "User", false, -1, file, description });
+        entries.push_back ({ file.getFileNameWithoutExtension(), "User", false, -1, file, presetStorage::readPresetDescription (file) });
     }
 
     const auto name = getCurrentPresetName();
@@ -211,7 +207,7 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
         return false;
 
     auto xml = makePresetXml (description);
-    const auto file = folder.getChildFile (fileName + presetStorage::presetExtension);
+    const auto file = presetStorage::childFile (folder, fileName + presetStorage::presetExtension);
 
     if (xml == nullptr || file.getParentDirectory() != folder || ! presetStorage::writeXmlSafely (file, *xml))
         return false;
@@ -239,7 +235,7 @@ bool PresetManager::renamePreset (int index, const juce::String& newName)
     if (fileName.isEmpty())
         return false;
 
-    const auto target = entry.file.getSiblingFile (fileName + presetStorage::presetExtension);
+    const auto target = presetStorage::childFile (entry.file.getParentDirectory(), fileName + presetStorage::presetExtension);
 
     if (target.exists() || target.getParentDirectory() != entry.file.getParentDirectory()
         || ! entry.file.moveFileTo (target))
@@ -435,10 +431,13 @@ bool PresetManager::isFavourite (int index) const
     return isValidIndex (index) && favourites.contains (favouriteTag (entries[static_cast<size_t> (index)]));
 }
 
-void PresetManager::setFavourite (int index, bool on)
+bool PresetManager::setFavourite (int index, bool on)
 {
-    if (! isValidIndex (index) || on == isFavourite (index))
-        return;
+    if (! isValidIndex (index))
+        return false;
+
+    if (on == isFavourite (index))
+        return favouritesReadable;
 
     const auto tag = favouriteTag (entries[static_cast<size_t> (index)]);
 
@@ -447,15 +446,18 @@ void PresetManager::setFavourite (int index, bool on)
     else
         favourites.removeString (tag);
 
-    saveFavourites();
+    const auto saved = saveFavourites();
     sendChangeMessage();
+    return saved;
 }
 
 void PresetManager::loadFavourites()
 {
-    juce::StringArray lines;
-    lines.addLines (presetStorage::favouritesFile (productFolder).loadFileAsString());
+    juce::String text;
+    favouritesReadable = presetStorage::readTextFile (presetStorage::favouritesFile (productFolder), text) != SmallFileStatus::refused;
 
+    juce::StringArray lines;
+    lines.addLines (text);
     favourites.clear();
 
     for (const auto& line : lines)
@@ -463,12 +465,14 @@ void PresetManager::loadFavourites()
             favourites.add (line);
 }
 
-void PresetManager::saveFavourites()
+bool PresetManager::saveFavourites()
 {
-    if (! productFolder.createDirectory())
-        return;
+    const auto file = presetStorage::favouritesFile (productFolder);
 
-    presetStorage::writeTextSafely (presetStorage::favouritesFile (productFolder), favourites.joinIntoString ("\n") + "\n");
+    if (! favouritesReadable || probeSmallFile (file) == SmallFileStatus::refused || ! productFolder.createDirectory())
+        return false;
+
+    return presetStorage::writeTextSafely (file, favourites.joinIntoString ("\n") + "\n");
 }
 
 //==============================================================================

@@ -64,9 +64,15 @@ public:
 
     //==============================================================================
     bool isFavourite (int index) const;
-    void setFavourite (int index, bool on);
+
+    /** False for an index out of range and whenever the favourites file could not be read or
+        written; the change is then kept for this instance only. */
+    bool setFavourite (int index, bool on);
     void loadFavourites();
-    void saveFavourites();
+
+    /** Never replaces a favourites file that exists but could not be read (it may hold
+        favourites this instance never saw); false then, and when the write fails. */
+    bool saveFavourites();
     const juce::StringArray& getFavourites() const noexcept { return favourites; }
 
     bool hasDefault() const;
@@ -105,6 +111,7 @@ private:
     FactoryPresetList factoryPresets;
     std::vector<PresetEntry> entries;
     juce::StringArray favourites;
+    bool favouritesReadable = true;
     int currentIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

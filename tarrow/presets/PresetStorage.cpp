@@ -49,12 +49,45 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder)
     return files;
 }
 
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+juce::File childFile (const juce::File& folder, const juce::String& fileName)
 {
-    if (! file.existsAsFile())
+    if (fileName.isEmpty() || fileName == "." || fileName == ".." || fileName.containsAnyOf ("/\\"))
         return {};
 
-    return juce::parseXML (file);
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + fileName);
+}
+
+SmallFileStatus readTextFile (const juce::File& file, juce::String& text)
+{
+    juce::MemoryBlock data;
+    const auto status = readSmallFile (file, data);
+    text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    return status;
+}
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file, bool rootOnly)
+    {
+        juce::String text;
+
+        if (readTextFile (file, text) != SmallFileStatus::readable)
+            return {};
+
+        // Parsed from memory, so no entity in the file can make the parser open another file.
+        return juce::XmlDocument (text).getDocumentElement (rootOnly);
+    }
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+{
+    return parsePresetFile (file, false);
+}
+
+juce::String readPresetDescription (const juce::File& file)
+{
+    const auto root = parsePresetFile (file, true);
+    return root != nullptr ? root->getStringAttribute ("description") : juce::String();
 }
 
 bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)

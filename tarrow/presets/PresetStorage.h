@@ -1,11 +1,14 @@
 #pragma once
 
+#include "tarrow/presets/SmallFileReader.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tarrow
 {
 /** Where a product keeps its presets, Default preset and favourites, how preset names become
-    file names, and how files are written so that a crash never leaves a half-written one.
+    file names, how files are read (small regular files only, so an odd file can neither hang
+    nor swamp a scan) and written (so that a crash never leaves a half-written one).
 
     Needs only the core module, so tools outside the plug-in read the same files the same way.
 
@@ -27,11 +30,23 @@ namespace presetStorage
         usable is left (also for names of dots only, which would not survive every file system). */
     juce::String legalPresetName (const juce::String& typed);
 
+    /** folder / fileName with the name taken literally (JUCE would read a leading "~" as a
+        home folder); an empty File for a name that is not a single path element. */
+    juce::File childFile (const juce::File& folder, const juce::String& fileName);
+
     /** The `*.tarrowpreset` files directly inside the folder, sorted by path ignoring case. */
     juce::Array<juce::File> findPresetFiles (const juce::File& folder);
 
-    /** Parses a preset file; null when it is missing or not XML. */
+    /** Parses a preset file; null when it is missing, not XML, or not a small regular file. */
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
+
+    /** The root's `description`, read from the root's start tag only; empty when it has none or
+        the file is not read (as for readPresetXml). */
+    juce::String readPresetDescription (const juce::File& file);
+
+    /** A small text file whole (UTF-16 with its byte-order mark honoured, else UTF-8); text is
+        empty unless the file is readable. */
+    SmallFileStatus readTextFile (const juce::File& file, juce::String& text);
 
     /** Writes beside the target, then renames over it; the old file stays whole on any failure. */
     bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);

@@ -1,5 +1,7 @@
 #include "tarrow/presets/Trash.h"
 
+#include "tarrow/presets/PresetStorage.h"
+
 namespace tarrow
 {
 #if JUCE_LINUX || JUCE_BSD
@@ -55,8 +57,8 @@ bool moveFileToTrash (const juce::File& file)
     for (int attempt = 0; attempt < 1000; ++attempt)
     {
         const auto name = attempt == 0 ? file.getFileName() : stem + " " + juce::String (attempt + 1) + extension;
-        const auto destination = filesFolder.getChildFile (name);
-        const auto info = infoFolder.getChildFile (name + ".trashinfo");
+        const auto destination = presetStorage::childFile (filesFolder, name);
+        const auto info = presetStorage::childFile (infoFolder, name + ".trashinfo");
 
         if (destination.exists() || info.exists())
             continue;

@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <thread>
+
 namespace testing_host
 {
 HostResult runHost (const juce::StringArray& args, int timeoutMs)
@@ -12,6 +15,7 @@ HostResult runHost (const juce::StringArray& args, int timeoutMs)
 
     juce::ChildProcess process;
     HostResult result;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
 
     if (! process.start (command))
     {
@@ -19,9 +23,26 @@ HostResult runHost (const juce::StringArray& args, int timeoutMs)
         return result;
     }
 
-    result.output = process.readAllProcessOutput();
+    // Reading the output waits for the program to end; killing a stuck one ends the read.
+    juce::WaitableEvent finished;
+    std::atomic<bool> killed { false };
+    std::thread watchdog ([&]
+                          {
+                              if (! finished.wait (timeoutMs))
+                              {
+                                  killed = true;
+                                  process.kill();
+                              } });
 
-    if (process.waitForProcessToFinish (timeoutMs))
+    result.output = process.readAllProcessOutput();
+    const auto ended = process.waitForProcessToFinish (timeoutMs);
+    finished.signal();
+    watchdog.join();
+
+    result.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    result.timedOut = killed || ! ended;
+
+    if (! result.timedOut)
         result.exitCode = static_cast<int> (process.getExitCode());
 
     return result;

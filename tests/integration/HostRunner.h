@@ -8,9 +8,12 @@ struct HostResult
 {
     int exitCode = -1;
     juce::String output;
+    bool timedOut = false;
+    double seconds = 0.0;
 };
 
-/** Runs the built host program with the given arguments and collects stdout and stderr. */
+/** Runs the built host program with the given arguments and collects stdout and stderr. A run
+    that outlasts the timeout is killed and reported as timed out, so a hang fails a test. */
 HostResult runHost (const juce::StringArray& args, int timeoutMs = 120000);
 
 juce::File bundlePath();

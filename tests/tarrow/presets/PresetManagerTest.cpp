@@ -1,19 +1,28 @@
-#include "support/ParameterAccess.h"
 #include "tarrow/presets/PresetManager.h"
+#include "support/ParameterAccess.h"
 #include "tarrow/presets/PresetStorage.h"
+#include "tarrow/presets/SmallFileReader.h"
 #include "tarrow/presets/TempHome.h"
 #include "vise/ViseProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace
 {
+using tarrow::PresetEntry;
+using testing_presets::TempHome;
 using testing_support::param;
 using testing_support::real;
 using testing_support::setReal;
-using testing_presets::TempHome;
 
 constexpr int numFactory = 17;
 constexpr int mixBusGlue = 1, masterTouch = 2, drumBusSmash = 3, kickPunch = 4, bassEven = 13, peakCatcher = 16;
@@ -52,6 +61,86 @@ int indexOf (const tarrow::PresetManager& m, const juce::String& name, bool fact
         if (entries[i].name == name && entries[i].isFactory == factory)
             return static_cast<int> (i);
     return -1;
+}
+
+const PresetEntry* userEntry (const tarrow::PresetManager& m, const juce::String& name)
+{
+    const auto index = indexOf (m, name, false);
+    return index >= 0 ? &m.getEntries()[static_cast<size_t> (index)] : nullptr;
+}
+
+// Ends the run when a read blocks or never ends: a hang has to fail, not stall the suite.
+class Watchdog
+{
+public:
+    explicit Watchdog (int seconds)
+        : thread ([this, seconds]
+                  {
+                      std::unique_lock<std::mutex> lock (mutex);
+                      if (! wake.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
+                      {
+                          std::fprintf (stderr, "watchdog: a preset file read did not return\n");
+                          std::_Exit (1);
+                      } })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool finished = false;
+    std::thread thread;
+};
+
+constexpr int watchdogSeconds = 20;
+
+void makePipe (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << file.getFullPathName();
+}
+
+void makeLink (const juce::File& link, const juce::String& target)
+{
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ (symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
+}
+
+// A preset that sets the threshold to -40 dB, padded inside its root to exactly that many bytes.
+void writePaddedPreset (const juce::File& file, int totalBytes, const juce::String& description)
+{
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SNAPSHOT plugin=\"Vise\" description=\"" + description
+                              + "\"><PARAM id=\"threshold\" value=\"-40\"/>";
+    const juce::String tail = "</SNAPSHOT>";
+    const auto text = head + juce::String::repeatedString (" ", totalBytes - head.length() - tail.length()) + tail;
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+// What stands at a path, and a regular file's bytes; opens nothing but a regular file.
+juce::String fingerprint (const juce::File& file)
+{
+    struct stat info = {};
+
+    if (lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "missing";
+    if (S_ISLNK (info.st_mode))
+        return "link to " + file.getNativeLinkedTarget();
+    if (S_ISDIR (info.st_mode))
+        return "folder";
+    if (S_ISFIFO (info.st_mode))
+        return "pipe";
+    return "file " + juce::String (bytesOf (file).hashCode64()) + " " + juce::String (file.getSize());
 }
 
 //==============================================================================
@@ -257,16 +346,37 @@ TEST (PresetManager, TypedNamesNeverLeaveThePresetsFolder)
         { "", {} },
         { "   ", {} },
         { "<>:|?*", {} },
+        { "a~b", "a~b" },
+        { "~Pad", "~Pad" }, // a leading "~" is a character, not the home folder
+        { " ~ soft", "~ soft" },
+        { "~", "~" },
+    };
+
+    const auto listedInFolder = [&] (const juce::String& name)
+    {
+        const auto index = indexOf (m, name, false);
+        return index >= 0 && m.getEntries()[static_cast<size_t> (index)].file.existsAsFile()
+               && m.getEntries()[static_cast<size_t> (index)].file.getParentDirectory() == home.presetsFolder();
     };
 
     for (const auto& c : cases)
     {
+        ASSERT_TRUE (m.saveUserPreset ("Source", {}));
+        const auto renamed = m.renamePreset (indexOf (m, "Source", false), c.typed);
+        EXPECT_EQ (renamed, c.fileName.isNotEmpty()) << c.typed;
+
+        if (renamed)
+        {
+            EXPECT_TRUE (listedInFolder (c.fileName)) << c.typed;
+            EXPECT_FALSE (listedInFolder ("Source")) << c.typed;
+        }
+
         const auto saved = m.saveUserPreset (c.typed, {});
         EXPECT_EQ (saved, c.fileName.isNotEmpty()) << c.typed;
 
         if (saved)
         {
-            EXPECT_TRUE (home.presetsFolder().getChildFile (c.fileName + ".tarrowpreset").existsAsFile()) << c.typed;
+            EXPECT_TRUE (listedInFolder (c.fileName)) << c.typed;
             EXPECT_EQ (m.getCurrentPresetName(), c.fileName);
         }
     }
@@ -335,6 +445,12 @@ TEST (PresetManager, DeleteMovesToARestorableTrash)
     m.revert(); // no entry of that name: the Default preset, which is Init here
     EXPECT_EQ (m.getCurrentPresetName(), "Default");
     EXPECT_FLOAT_EQ (real (p, "color"), 0.0f);
+
+    // A leading "~" stays a character on the way into the trash.
+    ASSERT_TRUE (m.saveUserPreset ("~Gone", {}));
+    ASSERT_TRUE (m.deletePreset (indexOf (m, "~Gone", false)));
+    EXPECT_TRUE (juce::File (trash.getFullPathName() + "/files/~Gone.tarrowpreset").existsAsFile());
+    EXPECT_TRUE (juce::File (trash.getFullPathName() + "/info/~Gone.tarrowpreset.trashinfo").existsAsFile());
 }
 
 TEST (PresetManager, SteppingWrapsAroundBothEnds)
@@ -424,15 +540,16 @@ TEST (PresetManager, FavouritesFileBytes)
     ASSERT_TRUE (m.saveUserPreset ("Kick Punch", {}));
     const auto user = indexOf (m, "Kick Punch", false);
 
-    m.setFavourite (kickPunch, true);
-    m.setFavourite (user, true);
-    m.setFavourite (user, true); // already on: nothing
+    EXPECT_TRUE (m.setFavourite (kickPunch, true));
+    EXPECT_TRUE (m.setFavourite (user, true));
+    EXPECT_TRUE (m.setFavourite (user, true)); // already on: nothing
     EXPECT_TRUE (m.isFavourite (kickPunch));
     EXPECT_FALSE (m.isFavourite (999));
+    EXPECT_FALSE (m.setFavourite (999, true));
     EXPECT_EQ (bytesOf (file), "F:Kick Punch\r\nU:Kick Punch\r\n");
 
-    m.setFavourite (kickPunch, false);
-    m.setFavourite (user, false);
+    EXPECT_TRUE (m.setFavourite (kickPunch, false));
+    EXPECT_TRUE (m.setFavourite (user, false));
     EXPECT_EQ (bytesOf (file), "\r\n");
 
     // Duplicates in the file all go on unstar; blank lines are dropped on reading, others kept as they are.
@@ -495,6 +612,126 @@ TEST (PresetManager, DefaultPresetStartsNewInstancesWithNothingToUndo)
     m.revert();
     EXPECT_EQ (m.getCurrentPresetName(), "Init");
     EXPECT_FALSE (m.isEdited());
+}
+
+TEST (PresetManager, OddPresetFilesAreListedButNeverRead)
+{
+    TempHome home;
+    Watchdog watchdog (watchdogSeconds);
+    const auto folder = home.presetsFolder();
+    const auto limit = static_cast<int> (tarrow::maxSmallFileBytes);
+
+    makePipe (folder.getChildFile ("Pipe.tarrowpreset"));
+    makeLink (folder.getChildFile ("Zero.tarrowpreset"), "/dev/zero");
+    writePaddedPreset (folder.getChildFile ("Limit.tarrowpreset"), limit, "at the limit");
+    writePaddedPreset (folder.getChildFile ("Over.tarrowpreset"), limit + 1, "one byte over");
+
+    // An external entity naming an endless device is never fetched.
+    makeLink (folder.getChildFile ("zero.dtd"), "/dev/zero");
+    folder.getChildFile ("Entity.tarrowpreset").replaceWithText ("<?xml version=\"1.0\"?><!DOCTYPE SNAPSHOT SYSTEM \"zero.dtd\">"
+                                                                 "<SNAPSHOT description=\"&e;\"><PARAM id=\"threshold\" value=\"-40\"/></SNAPSHOT>");
+
+    // The list shows the root's description even when the body is broken.
+    folder.getChildFile ("RootOnly.tarrowpreset").replaceWithText ("<SNAPSHOT plugin=\"Vise\" description=\"from the root\"><PARAM id=\"threshold\" value=\"-40\"/><<<");
+
+    vise::ViseProcessor p;
+    auto& m = p.presetManager;
+    EXPECT_EQ (names (m).joinIntoString (",").fromFirstOccurrenceOf ("Peak Catcher,", false, false), "Entity,Limit,Over,Pipe,RootOnly,Zero");
+    EXPECT_EQ (userEntry (m, "Limit")->description, "at the limit");
+    EXPECT_EQ (userEntry (m, "RootOnly")->description, "from the root");
+
+    for (auto* name : { "Pipe", "Zero", "Over" })
+        EXPECT_TRUE (userEntry (m, name)->description.isEmpty()) << name;
+
+    m.loadPreset (indexOf (m, "Limit", false));
+    EXPECT_FLOAT_EQ (real (p, "threshold"), -40.0f);
+    m.loadPreset (indexOf (m, "Entity", false));
+
+    for (auto* name : { "Pipe", "Zero", "Over", "RootOnly" })
+    {
+        setReal (p, "threshold", -10.0f);
+        m.loadPreset (indexOf (m, name, false));
+        EXPECT_EQ (m.getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ (real (p, "threshold"), -10.0f) << name; // nothing applied
+        EXPECT_FALSE (m.isEdited()) << name;
+        m.refresh();
+    }
+}
+
+struct OddFile
+{
+    const char* what;
+    std::function<void (const juce::File&)> make;
+};
+
+// As root (the test sandbox) permissions never stop a read, so these stand for a file that
+// exists but cannot be read.
+std::vector<OddFile> oddFiles (const TempHome& home)
+{
+    const auto limit = static_cast<int> (tarrow::maxSmallFileBytes);
+    const auto elsewhere = home.folder.getChildFile ("Unmounted/Favourites.txt").getFullPathName();
+
+    return {
+        { "a pipe", [] (const juce::File& f)
+          { makePipe (f); } },
+        { "a link to an endless device", [] (const juce::File& f)
+          { makeLink (f, "/dev/zero"); } },
+        { "a link whose target is missing", [elsewhere] (const juce::File& f)
+          { makeLink (f, elsewhere); } },
+        { "a folder", [] (const juce::File& f)
+          { f.getChildFile ("inside").create(); } },
+        { "a file over the limit", [limit] (const juce::File& f)
+          { writePaddedPreset (f, limit + 1, "F:Peak Catcher"); } },
+    };
+}
+
+TEST (PresetManager, DefaultThatCannotBeReadStartsOnInit)
+{
+    TempHome outer;
+
+    for (const auto& odd : oddFiles (outer))
+    {
+        TempHome home;
+        Watchdog watchdog (watchdogSeconds);
+        odd.make (home.productFolder().getChildFile ("Default.tarrowpreset"));
+
+        vise::ViseProcessor p;
+        auto& m = p.presetManager;
+        EXPECT_TRUE (atDefault (p, "threshold")) << odd.what;
+        setReal (p, "threshold", -10.0f);
+        m.loadDefault();
+        EXPECT_TRUE (atDefault (p, "threshold")) << odd.what;
+        EXPECT_FALSE (m.isEdited()) << odd.what;
+    }
+}
+
+TEST (PresetManager, FavouritesThatCannotBeReadAreNeverOverwritten)
+{
+    TempHome outer;
+
+    for (const auto& odd : oddFiles (outer))
+    {
+        TempHome home;
+        Watchdog watchdog (watchdogSeconds);
+        const auto file = home.productFolder().getChildFile ("Favourites.txt");
+        odd.make (file);
+        const auto before = fingerprint (file);
+
+        vise::ViseProcessor p;
+        auto& m = p.presetManager;
+        ASSERT_TRUE (m.saveUserPreset ("Mine", {}));
+        const auto mine = indexOf (m, "Mine", false);
+
+        EXPECT_TRUE (m.getFavourites().isEmpty()) << odd.what;
+        EXPECT_FALSE (m.setFavourite (kickPunch, true)) << odd.what;
+        EXPECT_TRUE (m.isFavourite (kickPunch)) << odd.what; // kept for this session only
+        EXPECT_FALSE (m.setFavourite (mine, true)) << odd.what;
+        EXPECT_TRUE (m.renamePreset (mine, "Renamed")) << odd.what;
+        EXPECT_TRUE (m.deletePreset (indexOf (m, "Renamed", false))) << odd.what;
+        EXPECT_FALSE (m.setFavourite (kickPunch, false)) << odd.what;
+        EXPECT_FALSE (m.setFavourite (999, true)) << odd.what;
+        EXPECT_EQ (fingerprint (file), before) << odd.what;
+    }
 }
 
 TEST (PresetManager, SurvivesThousandsOfMutatedPresetFiles)
