@@ -199,8 +199,7 @@ int ViseProcessor::expectedLatency()
         return -1;
 
     const auto fs = static_cast<float> (sampleRate);
-    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0,
-                                              longestLookahead);
+    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0, longestLookahead);
     return colourLatency + lookaheadSamples;
 }
 } // namespace vise
