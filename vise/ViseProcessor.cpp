@@ -104,6 +104,8 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
         preparedBlockSize = maxBlock;
     }
 
+    colourLatency = engines[0].getColourLatency();
+    longestLookahead = engines[0].getDelayLength() - 1;
     reportedLatency = engines[0].getLatencySamples();
     setDspLatency (reportedLatency);
     meterFeed.prepare (newSampleRate);
@@ -198,9 +200,8 @@ int ViseProcessor::expectedLatency()
         return -1;
 
     const auto fs = static_cast<float> (sampleRate);
-    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0,
-                                              engines[0].getDelayLength() - 1);
-    return engines[0].getColourLatency() + lookaheadSamples;
+    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0, longestLookahead);
+    return colourLatency + lookaheadSamples;
 }
 } // namespace vise
 

@@ -60,6 +60,9 @@ private:
     juce::AudioBuffer<float> copyBuffer;
     int reportedLatency = 0;
     double sampleRate = -1.0;
+    // Fixed by prepareDsp; expectedLatency reads these from the message thread, never the engines,
+    // whose state the audio thread copies during a style fade.
+    int colourLatency = 0, longestLookahead = 0;
     MeterFeed meterFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseProcessor)

@@ -1,8 +1,10 @@
 #include "tarrow/processor/LevelMeterSource.h"
 
+#include <thread>
+
 namespace tarrow::basalt
 {
-void LevelMeterSource::addBlock (const juce::AudioBuffer<float>& block)
+void LevelMeterSource::addBlock (const juce::AudioBuffer<float>& block) noexcept
 {
     const auto n = block.getNumSamples();
 
@@ -10,46 +12,52 @@ void LevelMeterSource::addBlock (const juce::AudioBuffer<float>& block)
         return;
 
     const auto numChannels = juce::jmin (block.getNumChannels(), maxChannels);
+    Reading added;
 
     for (int c = 0; c < numChannels; ++c)
     {
         const auto* data = block.getReadPointer (c);
-        float p = 0.0f, sum = 0.0f;
+        float p = 0.0f;
+        double sum = 0.0;
 
         for (int i = 0; i < n; ++i)
         {
             p = juce::jmax (p, std::abs (data[i]));
-            sum += data[i] * data[i];
+            sum += static_cast<double> (data[i]) * static_cast<double> (data[i]);
         }
 
         const auto index = static_cast<size_t> (c);
-        auto current = peak[index].load (std::memory_order_relaxed);
-        while (current < p && ! peak[index].compare_exchange_weak (current, p, std::memory_order_acq_rel))
-        {
-        }
-
-        auto total = sumSquares[index].load (std::memory_order_relaxed);
-        while (! sumSquares[index].compare_exchange_weak (total, total + sum, std::memory_order_acq_rel))
-        {
-        }
-
-        count[index].fetch_add (n, std::memory_order_acq_rel);
+        added.peak[index] = p;
+        added.sumSquares[index] = sum;
     }
 
+    // Only the short merge runs inside the record, so a reader waits for at most that.
+    const auto s = state.fetch_or (writingBit, std::memory_order_acquire);
+    auto& record = records[s & recordBit];
+
+    for (size_t c = 0; c < static_cast<size_t> (numChannels); ++c)
+    {
+        record.peak[c] = juce::jmax (record.peak[c], added.peak[c]);
+        record.sumSquares[c] += added.sumSquares[c];
+        record.count[c] += n;
+    }
+
+    state.fetch_add (finishedStep - writingBit, std::memory_order_release);
     channels.store (numChannels, std::memory_order_release);
 }
 
-LevelMeterSource::Reading LevelMeterSource::take()
+LevelMeterSource::Reading LevelMeterSource::take() noexcept
 {
-    Reading r;
+    const auto s = state.fetch_xor (recordBit, std::memory_order_acq_rel);
 
-    for (size_t c = 0; c < maxChannels; ++c)
-    {
-        r.peak[c] = peak[c].exchange (0.0f, std::memory_order_acq_rel);
-        r.sumSquares[c] = sumSquares[c].exchange (0.0f, std::memory_order_acq_rel);
-        r.count[c] = count[c].exchange (0, std::memory_order_acq_rel);
-    }
+    // The writer was adding to the record we left: wait until that addition has finished.
+    if ((s & writingBit) != 0)
+        while ((state.load (std::memory_order_acquire) / finishedStep) == s / finishedStep)
+            std::this_thread::yield();
 
+    auto& record = records[s & recordBit];
+    auto r = record;
+    record = {};
     r.channels = channels.load (std::memory_order_acquire);
     return r;
 }

@@ -3,16 +3,88 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers own the allocator and intercept malloc themselves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVEL_COUNTS_ALLOCATIONS 0
+#else
+#define CORVEL_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace
 {
+// Plain thread-locals: no constructor, so touching them from malloc never allocates.
 thread_local bool armed = false;
-thread_local std::size_t allocations = 0;
+thread_local std::size_t calls = 0;
 
-void* allocate (std::size_t size)
+inline void countCall() noexcept
 {
     if (armed)
-        ++allocations;
+        ++calls;
+}
+} // namespace
 
+#if CORVEL_COUNTS_ALLOCATIONS
+// The test program replaces the C allocator, forwarding to glibc's own, so that JUCE's buffers
+// (malloc and free) are counted as well as operator new.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+
+    void* malloc (std::size_t size) noexcept
+    {
+        countCall();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size) noexcept
+    {
+        countCall();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size) noexcept
+    {
+        countCall();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+    {
+        countCall();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+    {
+        countCall();
+        if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+            return 22; // EINVAL
+
+        auto* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return 12; // ENOMEM
+
+        *result = p;
+        return 0;
+    }
+
+    void free (void* p) noexcept
+    {
+        if (p != nullptr)
+            countCall();
+
+        __libc_free (p);
+    }
+}
+
+namespace
+{
+void* allocate (std::size_t size)
+{
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
 
@@ -20,7 +92,6 @@ void* allocate (std::size_t size)
 }
 } // namespace
 
-#if ! defined(__SANITIZE_ADDRESS__)
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void operator delete (void* p) noexcept { std::free (p); }
@@ -33,7 +104,7 @@ namespace testing_support
 {
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
-    allocations = 0;
+    calls = 0;
     armed = true;
 }
 
@@ -44,15 +115,11 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 
 bool ScopedAllocationCounter::isAvailable()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return CORVEL_COUNTS_ALLOCATIONS != 0;
 }
 
 std::size_t ScopedAllocationCounter::count() const
 {
-    return allocations;
+    return calls;
 }
 } // namespace testing_support

@@ -4,8 +4,9 @@
 
 namespace testing_support
 {
-/** Counts heap allocations made on the current thread while an instance is alive (the test
-    program replaces the global operator new). */
+/** Counts heap calls made on the current thread while an instance is alive: operator new and
+    delete, and the C allocator (malloc, calloc, realloc, the aligned forms and free of a pointer),
+    which the test program replaces. */
 class ScopedAllocationCounter
 {
 public:
@@ -13,7 +14,7 @@ public:
     ~ScopedAllocationCounter();
     std::size_t count() const;
 
-    /** False in sanitizer builds, whose runtime owns operator new. */
+    /** False in sanitizer builds, whose runtime owns the allocator. */
     static bool isAvailable();
 };
 } // namespace testing_support

@@ -179,7 +179,7 @@ TEST (ViseProcessorFrame, SwitchingTheEffectOnNeverOvershoots)
 
 // The host hears of a lookahead change within 100 ms whichever thread made it, and never from
 // the audio thread.
-TEST (ViseProcessorFrame, LookaheadChangesReachTheHostFromTheMessageThreadOnly)
+TEST (ViseProcessorFrameThreads, LookaheadChangesReachTheHostFromTheMessageThreadOnly)
 {
     struct Watcher : juce::AudioProcessorListener
     {

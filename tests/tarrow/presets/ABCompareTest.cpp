@@ -1,8 +1,11 @@
 #include "tarrow/presets/ABCompare.h"
+#include "support/AudioThread.h"
 #include "tarrow/presets/TempHome.h"
 #include "vise/ViseProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -136,5 +139,50 @@ TEST (ABCompare, RestoredOtherSlotIsAppliedOnTheNextSwitch)
     EXPECT_NEAR (real (second, "ratio"), 12.0f, 1.0e-3f);
     second.abCompare.switchTo (1);
     EXPECT_NEAR (real (second, "ratio"), 2.0f, 1.0e-3f);
+}
+
+// The host saves and restores the A/B state on its own thread while the user edits and switches
+// on the message thread and audio runs: every saved form is whole.
+TEST (ABCompareThreads, HostStateCallsWhileTheEditorSwitchesAndEdits)
+{
+    TempHome home;
+    vise::ViseProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    testing_support::AudioThread audio (p, 256);
+    auto& ab = p.abCompare;
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, malformed { 0 };
+
+    const auto saveAndRestore = [&]
+    {
+        while (! done)
+        {
+            const auto saved = ab.writeState();
+            const auto active = static_cast<int> (saved.getProperty ("active", -1));
+            const auto other = saved.getChild (0);
+            const auto whole = saved.hasType ("AB_COMPARE") && (active == 0 || active == 1) && saved.getNumChildren() <= 1
+                               && (! other.isValid() || (other.hasType ("SNAPSHOT") && other.getNumChildren() == 16));
+            malformed += whole ? 0 : 1;
+            if (++saves % 8 == 0)
+                ab.readState (saved);
+        }
+    };
+    std::thread host (saveAndRestore);
+
+    for (int k = 0; k < 100; ++k)
+    {
+        setReal (p, "threshold", -static_cast<float> (k % 40));
+        ab.switchTo (k % 2);
+        if (k % 3 == 0)
+            ab.copyToOther();
+        audio.waitForBlocks (1);
+    }
+
+    done = true;
+    host.join();
+    EXPECT_TRUE (audio.stop());
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (malformed.load(), 0);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "tarrow/presets/PresetManager.h"
+#include "support/AudioThread.h"
 #include "support/ParameterAccess.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/presets/SmallFileReader.h"
@@ -807,5 +808,34 @@ TEST (PresetStorage, AFailedWriteLeavesTheOldFileWhole)
     blocked.getChildFile ("inside").create();
     EXPECT_FALSE (tarrow::presetStorage::writeTextSafely (blocked, "x"));
     EXPECT_TRUE (blocked.isDirectory());
+}
+
+// Loads on the message thread change every parameter while the audio thread reads them.
+TEST (PresetManagerThreads, LoadingPresetsWhileAudioRuns)
+{
+    TempHome home;
+    vise::ViseProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    testing_support::AudioThread audio (p, 256);
+    auto& presets = p.presetManager;
+    ASSERT_TRUE (presets.saveUserPreset ("Mine", {}));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < static_cast<int> (presets.getEntries().size()); ++i)
+        {
+            presets.loadPreset (i);
+            audio.waitForBlocks (1);
+        }
+
+        presets.loadInit();
+        audio.waitForBlocks (1);
+        presets.stepPreset (-1);
+        audio.waitForBlocks (1);
+    }
+
+    EXPECT_TRUE (audio.stop());
+    EXPECT_EQ (presets.getCurrentPresetName(), "Mine");
 }
 } // namespace

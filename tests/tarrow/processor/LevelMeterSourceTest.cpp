@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
 {
 using tarrow::basalt::LevelMeterSource;
 
-TEST (LevelMeterSource, AReaderRacingTheWriterLosesNoPeakOrCount)
+TEST (LevelMeterSourceThreads, AReaderRacingTheWriterLosesNoPeakOrCount)
 {
     LevelMeterSource source;
     constexpr int blocks = 20000, blockSize = 64;
@@ -58,6 +60,85 @@ TEST (LevelMeterSource, AReaderRacingTheWriterLosesNoPeakOrCount)
     for (int b = 0; b < blocks; ++b)
         expectedSum += std::pow (static_cast<double> (b + 1) / blocks, 2.0);
     EXPECT_NEAR (sum0, expectedSum, expectedSum * 1e-4);
+}
+
+// The writer sends constant blocks of varying length, so any reading that holds part of a block
+// (its count but not its sum, or the reverse) breaks sum == count x level^2.
+TEST (LevelMeterSourceThreads, EveryReadingIsMadeOfWholeBlocks)
+{
+    LevelMeterSource source;
+    constexpr float levels[] { 0.5f, 0.25f };
+    constexpr int blocks = 100000, longest = 64;
+    std::atomic<bool> done { false };
+    juce::int64 written = 0;
+
+    const auto write = [&]
+    {
+        juce::AudioBuffer<float> full (2, longest);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (full.getWritePointer (ch), levels[ch], longest);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto n = 1 + (b * 7) % longest;
+            source.addBlock (juce::AudioBuffer<float> (full.getArrayOfWritePointers(), 2, n));
+            written += n;
+        }
+        done = true;
+    };
+    std::thread writer (write);
+
+    juce::int64 read[2] {};
+    int torn = 0, readings = 0;
+
+    const auto take = [&]
+    {
+        const auto r = source.take();
+        ++readings;
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto count = static_cast<double> (r.count[ch]);
+            const auto square = static_cast<double> (levels[ch]) * levels[ch];
+            const auto wholeBlocks = static_cast<double> (r.sumSquares[ch]) == count * square
+                                     && r.peak[ch] == (count > 0 ? levels[ch] : 0.0f);
+            torn += wholeBlocks ? 0 : 1;
+            read[ch] += static_cast<juce::int64> (r.count[ch]);
+        }
+    };
+
+    while (! done)
+        take();
+
+    writer.join();
+    take();
+
+    EXPECT_EQ (torn, 0) << "of " << readings << " readings";
+    EXPECT_EQ (read[0], written);
+    EXPECT_EQ (read[1], written);
+}
+
+// An editor may stay closed for days while the output is measured and never read.
+TEST (LevelMeterSource, CountAndSumKeepGrowingPastThirteenHoursUnread)
+{
+    LevelMeterSource source;
+    constexpr int blockSize = 1 << 16;
+    constexpr float level = 0.3f;
+    const auto blocks = static_cast<int> (48000LL * 3600 * 13 / blockSize) + 1;
+    juce::AudioBuffer<float> block (1, blockSize);
+    juce::FloatVectorOperations::fill (block.getWritePointer (0), level, blockSize);
+
+    for (int b = 0; b < blocks; ++b)
+        source.addBlock (block);
+
+    const auto r = source.take();
+    const auto expectedCount = static_cast<juce::int64> (blocks) * blockSize;
+    ASSERT_GT (expectedCount, static_cast<juce::int64> (std::numeric_limits<int>::max()));
+    EXPECT_EQ (static_cast<juce::int64> (r.count[0]), expectedCount);
+
+    // Each block's sum is rounded once to double; the relative error stays near 1e-16 x blocks.
+    const auto expectedSum = static_cast<double> (expectedCount) * level * level;
+    EXPECT_NEAR (static_cast<double> (r.sumSquares[0]), expectedSum, expectedSum * 1e-9);
+    EXPECT_FLOAT_EQ (r.peak[0], level);
 }
 
 TEST (LevelMeterSource, MonoBlocksSetTheChannelCountAndEmptyBlocksWriteNothing)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -108,5 +109,33 @@ TEST (LoudnessMatch, TheGainNeverLeavesPlusMinus24dB)
         EXPECT_LE (extreme, 24.0 + 1e-4);
         EXPECT_NEAR (std::abs (run.match.getMatchGainDb()), 24.0f, 0.1f);
     }
+}
+
+// The editor polls the published gain while the audio thread moves it: every value it reads is
+// one the glide passed through, so they rise from 0 toward +6 dB and never step back.
+TEST (LoudnessMatchThreads, TheEditorReadsTheGainAsItGlides)
+{
+    MatchRun run (48000.0);
+    std::atomic<bool> done { false };
+    const auto process = [&]
+    {
+        run.run (4.0, 0.5f, 0.25f, true);
+        done = true;
+    };
+    std::thread audio (process);
+
+    float previous = 0.0f;
+    int stepsBack = 0;
+    while (! done)
+    {
+        const auto db = run.match.getMatchGainDb();
+        stepsBack += db < previous ? 1 : 0;
+        previous = db;
+    }
+    audio.join();
+
+    EXPECT_EQ (stepsBack, 0);
+    EXPECT_GT (run.match.getMatchGainDb(), 3.0f);
+    EXPECT_LT (run.match.getMatchGainDb(), 6.1f);
 }
 } // namespace

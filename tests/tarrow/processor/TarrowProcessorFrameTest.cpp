@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/AudioThread.h"
 #include "support/MessagePump.h"
 #include "support/TestProduct.h"
 
@@ -160,7 +161,7 @@ TEST (ProcessingFrame, ALatencyJumpSoonAfterARestartFadesOutMutesAndRampsIn)
     }
 }
 
-TEST (ProcessingFrame, SampleRateChangesAndResetsFromAnotherThreadAreSafe)
+TEST (ProcessingFrameThreads, SampleRateChangesAndResetsFromAnotherThreadAreSafe)
 {
     TestProduct product ({ true, false }, 20, 0.5f);
     juce::AudioBuffer<float> buffer (2, 333);
@@ -185,6 +186,36 @@ TEST (ProcessingFrame, SampleRateChangesAndResetsFromAnotherThreadAreSafe)
         stop = true;
         resetter.join();
     }
+}
+
+// The editor's chips, the meter and the match readout work on the message thread while the
+// audio thread runs; a host may call reset() from either.
+TEST (ProcessingFrameThreads, EditorControlsWhileAudioRuns)
+{
+    TestProduct product ({ true, false }, 32, 0.5f);
+    product.prepare (rate, block);
+    testing_support::AudioThread audio (product, block);
+    juce::int64 metered = 0;
+
+    for (int k = 0; k < 200; ++k)
+    {
+        product.deltaOn = k % 3 == 0;
+        product.setMatchOn (k % 2 == 0);
+        if (k % 10 == 0)
+            product.toggleEqualLoudnessBypass();
+        if (k % 7 == 0)
+            product.reset();
+
+        const auto matchDb = product.getMatchGainDb();
+        EXPECT_TRUE (matchDb >= -24.0f && matchDb <= 24.0f) << matchDb;
+        metered += product.outputMeter.take().count[0];
+        audio.waitForBlocks (1);
+    }
+
+    EXPECT_TRUE (audio.stop());
+    metered += product.outputMeter.take().count[0];
+    EXPECT_GE (metered, 200 * block);
+    EXPECT_EQ (metered % block, 0);
 }
 
 TEST (ProcessingFrame, DeltaOfAPassThroughProductIsSilence)
@@ -378,7 +409,7 @@ struct LatencyWatcher : juce::AudioProcessorListener
     std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
 };
 
-TEST (ProcessingFrame, TheAudioThreadNeverTellsTheHostALatencyTheMessageThreadDoesWithin100ms)
+TEST (ProcessingFrameThreads, TheAudioThreadNeverTellsTheHostALatencyTheMessageThreadDoesWithin100ms)
 {
     TestProduct product ({ true, false }, 100, 1.0f);
     product.prepare (rate, block);
