@@ -128,159 +128,186 @@ void TarrowProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
-    // 1. A host reset: start clean, and splice onto the last output if audio was just running.
-    if (resetRequested.exchange (false))
-    {
-        restartState();
-        declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < 100;
-
-        if (declickPending && latencySamples > 0)
-        {
-            fadeInHold = clampedDryDelay (latencySamples);
-            fadeInPos = 0;
-        }
-    }
-
-    // 2. Where the host's transport is.
-    juce::int64 position = -1;
-    if (auto* head = getPlayHead())
-        if (auto info = head->getPosition())
-            if (auto samples = info->getTimeInSamples())
-                position = *samples;
-
+    takeResetRequest();
+    const auto position = hostPosition();
     detectPause (position);
 
-    // 4. Outputs without an input.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    // 5. Views of the main bus and the sidechain.
     auto main = getBusBuffer (buffer, false, 0);
     juce::AudioBuffer<float> sidechainView;
-    juce::AudioBuffer<float>* sidechain = nullptr;
+    auto* sidechain = findSidechain (buffer, sidechainView);
+    spreadMonoInput (main, sidechain, sidechainView);
 
-    if (getBusCount (true) >= 2)
-    {
-        if (auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0)
-        {
-            sidechainView = getBusBuffer (buffer, true, 1);
-            sidechain = &sidechainView;
-        }
-    }
-
-    // 6. Mono into stereo: the sidechain's host channels overlap the main view's second one.
-    if (getBusCount (true) > 0 && getChannelCountOfBus (true, 0) == 1 && main.getNumChannels() == 2)
-    {
-        if (sidechain != nullptr)
-        {
-            const auto scChannels = sidechain->getNumChannels();
-            if (sidechainCopy.getNumChannels() < juce::jmax (2, scChannels) || sidechainCopy.getNumSamples() < numSamples)
-                sidechainCopy.setSize (juce::jmax (2, scChannels), numSamples, false, false, true);
-
-            for (int ch = 0; ch < scChannels; ++ch)
-                sidechainCopy.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
-
-            sidechainView = juce::AudioBuffer<float> (sidechainCopy.getArrayOfWritePointers(), scChannels, numSamples);
-            sidechain = &sidechainView;
-        }
-
-        main.copyFrom (1, 0, main, 0, 0, numSamples);
-    }
-
-    // 7. A block longer than announced: grow (the only allocation after prepare).
+    // A block longer than announced: grow (the only allocation after prepare).
     if (numSamples > dryBuffer.getNumSamples())
     {
         dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
         productDry.setSize (productDry.getNumChannels(), numSamples, false, false, true);
     }
 
-    // 8. Sanitise.
     sanitise (main);
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    // 9. Coming out of a restart while bypassed: the dry path jumps to the expected latency.
-    if (snapWetGain && isBypassOn())
-        if (const auto expected = expectedLatency(); expected >= 0)
-            dryDelay.setDelayNow (juce::jmin (expected, maxDryDelay, dryDelayLength - 1));
-
-    // 10. The dry path, aligned to the product's latency.
     const auto channels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
-    {
-        float* dry[2] {};
-        const float* in[2] {};
-        const auto fast = channels <= 2;
+    delayDry (main, channels);
+    updateWetGainTarget();
 
-        if (fast)
-        {
-            for (int k = 0; k < channels; ++k)
-            {
-                dry[k] = dryBuffer.getWritePointer (k);
-                in[k] = main.getReadPointer (k);
-            }
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int k = 0; k < channels; ++k)
-            {
-                if (fast)
-                    dry[k][i] = dryDelay.push (k, in[k][i]);
-                else
-                    dryBuffer.setSample (k, i, dryDelay.push (k, main.getSample (k, i)));
-            }
-
-            dryDelay.advance();
-        }
-    }
-
-    // 11. Wet gain toward the bypass state.
-    const auto bypassed = isBypassOn();
-    if (snapWetGain)
-    {
-        snapWetGain = false;
-        wetGain.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);
-    }
-    else
-    {
-        wetGain.setTargetValue (bypassed ? 0.0f : 1.0f);
-    }
-
-    // 12. The effect, or the dry signal alone.
     if (wetGain.isSmoothing() || wetGain.getTargetValue() != 0.0f)
         processWet (main, sidechain, channels, numSamples, snapDsp);
     else
         processBypassed (main, sidechain, channels, numSamples);
 
-    // 13. Delta: what the effect changes, as wet minus dry.
-    deltaGain.setTargetValue (deltaOn ? 1.0f : 0.0f);
-    if (deltaGain.isSmoothing() || deltaGain.getTargetValue() > 0.0f)
+    subtractDelta (main, channels);
+    fadeInAfterRestart (main, channels, numSamples);
+    spliceRestart (main, juce::jmin (channels, 2), numSamples);
+    rememberBlockEnd (main, juce::jmin (channels, 2));
+
+    expectedPosition = position >= 0 ? position + numSamples : -1;
+    outputMeter.addBlock (main);
+}
+
+void TarrowProcessor::takeResetRequest() noexcept
+{
+    if (! resetRequested.exchange (false))
+        return;
+
+    // Start clean, and splice onto the last output if audio was just running.
+    restartState();
+    declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < 100;
+
+    if (declickPending && latencySamples > 0)
     {
-        for (int i = 0; i < numSamples; ++i)
+        fadeInHold = clampedDryDelay (latencySamples);
+        fadeInPos = 0;
+    }
+}
+
+juce::int64 TarrowProcessor::hostPosition() const
+{
+    if (auto* head = getPlayHead())
+        if (auto info = head->getPosition())
+            if (auto samples = info->getTimeInSamples())
+                return *samples;
+
+    return -1;
+}
+
+juce::AudioBuffer<float>* TarrowProcessor::findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view)
+{
+    if (getBusCount (true) < 2)
+        return nullptr;
+
+    auto* bus = getBus (true, 1);
+    if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
+        return nullptr;
+
+    view = getBusBuffer (buffer, true, 1);
+    return &view;
+}
+
+void TarrowProcessor::spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain,
+                                       juce::AudioBuffer<float>& sidechainView)
+{
+    if (getBusCount (true) == 0 || getChannelCountOfBus (true, 0) != 1 || main.getNumChannels() != 2)
+        return;
+
+    const auto numSamples = main.getNumSamples();
+
+    // The sidechain's host channels overlap the main view's second one: keep a copy first.
+    if (sidechain != nullptr)
+    {
+        const auto scChannels = sidechain->getNumChannels();
+        if (sidechainCopy.getNumChannels() < juce::jmax (2, scChannels) || sidechainCopy.getNumSamples() < numSamples)
+            sidechainCopy.setSize (juce::jmax (2, scChannels), numSamples, false, false, true);
+
+        for (int ch = 0; ch < scChannels; ++ch)
+            sidechainCopy.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
+
+        sidechainView = juce::AudioBuffer<float> (sidechainCopy.getArrayOfWritePointers(), scChannels, numSamples);
+        sidechain = &sidechainView;
+    }
+
+    main.copyFrom (1, 0, main, 0, 0, numSamples);
+}
+
+void TarrowProcessor::delayDry (const juce::AudioBuffer<float>& main, int channels) noexcept
+{
+    // Coming out of a restart while bypassed: the dry path jumps to the expected latency.
+    if (snapWetGain && isBypassOn())
+        if (const auto expected = expectedLatency(); expected >= 0)
+            dryDelay.setDelayNow (juce::jmin (expected, maxDryDelay, dryDelayLength - 1));
+
+    const auto numSamples = main.getNumSamples();
+    float* dry[2] {};
+    const float* in[2] {};
+    const auto fast = channels <= 2;
+
+    if (fast)
+    {
+        for (int k = 0; k < channels; ++k)
         {
-            const auto f = deltaGain.getNextValue();
-            for (int k = 0; k < channels; ++k)
-                main.getWritePointer (k)[i] -= f * dryBuffer.getReadPointer (k)[i];
+            dry[k] = dryBuffer.getWritePointer (k);
+            in[k] = main.getReadPointer (k);
         }
     }
 
-    // 14-15. Splice after a restart, and remember where this block ended.
-    fadeInAfterRestart (main, channels, numSamples);
-    const auto spliceChannels = juce::jmin (channels, 2);
-    spliceRestart (main, spliceChannels, numSamples);
-
-    if (numSamples >= 1)
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int c = 0; c < spliceChannels; ++c)
-            lastOut[c] = main.getSample (c, numSamples - 1);
+        for (int k = 0; k < channels; ++k)
+        {
+            if (fast)
+                dry[k][i] = dryDelay.push (k, in[k][i]);
+            else
+                dryBuffer.setSample (k, i, dryDelay.push (k, main.getSample (k, i)));
+        }
 
-        const auto now = millisecondClock();
-        lastBlockTime = now != 0 ? now : 1;
+        dryDelay.advance();
     }
+}
 
-    // 16-17.
-    expectedPosition = position >= 0 ? position + numSamples : -1;
-    outputMeter.addBlock (main);
+void TarrowProcessor::updateWetGainTarget() noexcept
+{
+    const auto target = isBypassOn() ? 0.0f : 1.0f;
+
+    if (snapWetGain)
+    {
+        snapWetGain = false;
+        wetGain.setCurrentAndTargetValue (target);
+    }
+    else
+    {
+        wetGain.setTargetValue (target);
+    }
+}
+
+void TarrowProcessor::subtractDelta (juce::AudioBuffer<float>& main, int channels) noexcept
+{
+    deltaGain.setTargetValue (deltaOn ? 1.0f : 0.0f);
+    if (! deltaGain.isSmoothing() && deltaGain.getTargetValue() <= 0.0f)
+        return;
+
+    for (int i = 0; i < main.getNumSamples(); ++i)
+    {
+        const auto f = deltaGain.getNextValue();
+        for (int k = 0; k < channels; ++k)
+            main.getWritePointer (k)[i] -= f * dryBuffer.getReadPointer (k)[i];
+    }
+}
+
+void TarrowProcessor::rememberBlockEnd (const juce::AudioBuffer<float>& main, int spliceChannels) noexcept
+{
+    const auto numSamples = main.getNumSamples();
+    if (numSamples < 1)
+        return;
+
+    for (int c = 0; c < spliceChannels; ++c)
+        lastOut[c] = main.getSample (c, numSamples - 1);
+
+    const auto now = millisecondClock();
+    lastBlockTime = now != 0 ? now : 1;
 }
 
 void TarrowProcessor::detectPause (juce::int64 position)
@@ -329,7 +356,7 @@ void TarrowProcessor::sanitise (juce::AudioBuffer<float>& audio) noexcept
 void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
                                   int numSamples, bool snappedAtStart)
 {
-    // 1. After a restart with the effect ramping in, the output stays dry for the latency.
+    // After a restart with the effect ramping in, the output stays dry for the latency.
     const auto holdForLatency = snapDsp && wetGain.isSmoothing();
     if (holdForLatency)
     {
@@ -339,107 +366,123 @@ void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuf
         fadeRemaining = 0;
     }
 
-    // 2.
     const auto latencyBefore = latencySamples;
     processDsp (main, sidechain);
     const auto latencyAfter = latencySamples;
 
-    // 3. The product's latency moved soon after a restart: hide the jump in its output.
-    if (latencyAfter != latencyBefore)
-    {
-        if (holdForLatency)
-        {
-            muteRemaining = latencyAfter;
-        }
-        else if (latencyWatch && latencyAfter > samplesSinceRestart)
-        {
-            const auto remaining = latencyAfter - samplesSinceRestart;
+    guardLatencyChange (latencyBefore, latencyAfter, holdForLatency);
 
-            if (fadeRemaining > 0)
-            {
-                muteAfterFade = juce::jmax (muteAfterFade, remaining - fadeRemaining);
-            }
-            else if (wetGain.getCurrentValue() <= 0.0f)
-            {
-                muteRemaining = juce::jmax (muteRemaining, remaining);
-            }
-            else
-            {
-                const auto d = juce::jmax (1, tenMs / 4);
-                auto f = juce::jmin (d, 32);
-                if (remaining >= f)
-                    f = juce::jmin (d, remaining);
-
-                fadeRemaining = fadeLength = f;
-                fadeStartGain = wetGain.getCurrentValue();
-                muteAfterFade = juce::jmax (0, remaining - f);
-            }
-        }
-    }
-
-    // 4-6. A product's own dry signal, blended in over 256 samples once the mute is over.
+    // A product's own dry signal, blended in over 256 samples once the mute is over.
     startProduct (snappedAtStart, muteRemaining);
-
-    if (provideDry (productDry, channels, numSamples))
-    {
-        for (int k = 0; k < channels; ++k)
-        {
-            auto* dry = dryBuffer.getWritePointer (k);
-            const auto* own = productDry.getReadPointer (k);
-
-            for (int m = 0; m < numSamples; ++m)
-            {
-                const auto v = m + samplesSinceStart - dryBlendStart;
-                const auto g = v <= 0 ? 0.0f : juce::jmin (static_cast<float> (v) / 256.0f, 1.0f);
-                dry[m] += (own[m] - dry[m]) * g;
-            }
-        }
-    }
+    blendProductDry (channels, numSamples);
     countSinceStart (numSamples);
 
-    // 7.
     match.process (dryBuffer, main, channels, numSamples, matchOn.load (std::memory_order_relaxed));
 
-    // 8. Crossfade dry and wet while the wet gain moves, a fade runs or the output is held dry.
-    if (wetGain.isSmoothing() || fadeRemaining > 0)
+    crossfadeDryWet (main, channels, numSamples);
+    watchLatency (numSamples);
+}
+
+void TarrowProcessor::guardLatencyChange (int latencyBefore, int latencyAfter, bool holdForLatency) noexcept
+{
+    // The product's latency moved soon after a restart: hide the jump in its output.
+    if (latencyAfter == latencyBefore)
+        return;
+
+    if (holdForLatency)
     {
-        for (int m = 0; m < numSamples; ++m)
+        muteRemaining = latencyAfter;
+    }
+    else if (latencyWatch && latencyAfter > samplesSinceRestart)
+    {
+        const auto remaining = latencyAfter - samplesSinceRestart;
+
+        if (fadeRemaining > 0)
         {
-            float w;
+            muteAfterFade = juce::jmax (muteAfterFade, remaining - fadeRemaining);
+        }
+        else if (wetGain.getCurrentValue() <= 0.0f)
+        {
+            muteRemaining = juce::jmax (muteRemaining, remaining);
+        }
+        else
+        {
+            const auto d = juce::jmax (1, tenMs / 4);
+            auto f = juce::jmin (d, 32);
+            if (remaining >= f)
+                f = juce::jmin (d, remaining);
 
-            if (fadeRemaining >= 1)
-            {
-                const auto r = fadeRemaining;
-                w = fadeStartGain * 0.5f
-                    * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (fadeLength - r + 1) / static_cast<float> (fadeLength)));
-                --fadeRemaining;
-
-                if (r == 1)
-                {
-                    muteRemaining = muteAfterFade;
-                    wetGain.setCurrentAndTargetValue (0.0f);
-                    wetGain.setTargetValue (isBypassOn() ? 0.0f : 1.0f);
-                }
-            }
-            else if (muteRemaining >= 1)
-            {
-                w = 0.0f;
-                --muteRemaining;
-            }
-            else
-            {
-                w = wetGain.getNextValue();
-            }
-
-            for (int k = 0; k < channels; ++k)
-            {
-                auto* out = main.getWritePointer (k);
-                out[m] = (1.0f - w) * dryBuffer.getReadPointer (k)[m] + w * out[m];
-            }
+            fadeRemaining = fadeLength = f;
+            fadeStartGain = wetGain.getCurrentValue();
+            muteAfterFade = juce::jmax (0, remaining - f);
         }
     }
+}
 
-    // 9.
+void TarrowProcessor::blendProductDry (int channels, int numSamples)
+{
+    if (! provideDry (productDry, channels, numSamples))
+        return;
+
+    for (int k = 0; k < channels; ++k)
+    {
+        auto* dry = dryBuffer.getWritePointer (k);
+        const auto* own = productDry.getReadPointer (k);
+
+        for (int m = 0; m < numSamples; ++m)
+        {
+            const auto v = m + samplesSinceStart - dryBlendStart;
+            const auto g = v <= 0 ? 0.0f : juce::jmin (static_cast<float> (v) / 256.0f, 1.0f);
+            dry[m] += (own[m] - dry[m]) * g;
+        }
+    }
+}
+
+void TarrowProcessor::crossfadeDryWet (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept
+{
+    // Crossfade dry and wet while the wet gain moves, a fade runs or the output is held dry.
+    if (! wetGain.isSmoothing() && fadeRemaining == 0)
+        return;
+
+    for (int m = 0; m < numSamples; ++m)
+    {
+        float w;
+
+        if (fadeRemaining >= 1)
+        {
+            const auto r = fadeRemaining;
+            w = fadeStartGain * 0.5f
+                * (1.0f + std::cos (juce::MathConstants<float>::pi * static_cast<float> (fadeLength - r + 1) / static_cast<float> (fadeLength)));
+            --fadeRemaining;
+
+            if (r == 1)
+            {
+                muteRemaining = muteAfterFade;
+                wetGain.setCurrentAndTargetValue (0.0f);
+                wetGain.setTargetValue (isBypassOn() ? 0.0f : 1.0f);
+            }
+        }
+        else if (muteRemaining >= 1)
+        {
+            w = 0.0f;
+            --muteRemaining;
+        }
+        else
+        {
+            w = wetGain.getNextValue();
+        }
+
+        for (int k = 0; k < channels; ++k)
+        {
+            auto* out = main.getWritePointer (k);
+            out[m] = (1.0f - w) * dryBuffer.getReadPointer (k)[m] + w * out[m];
+        }
+    }
+}
+
+void TarrowProcessor::watchLatency (int numSamples) noexcept
+{
+    // Latency changes are watched for a while after a restart.
     if (latencyWatch)
     {
         samplesSinceRestart = juce::jmin (samplesSinceRestart + numSamples, latencyWatchLength);

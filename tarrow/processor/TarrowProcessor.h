@@ -152,6 +152,19 @@ private:
     void restartState() noexcept;
     void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
                      int numSamples, bool snappedAtStart);
+    void guardLatencyChange (int latencyBefore, int latencyAfter, bool holdForLatency) noexcept;
+    void blendProductDry (int channels, int numSamples);
+    void crossfadeDryWet (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept;
+    void watchLatency (int numSamples) noexcept;
+    void takeResetRequest() noexcept;
+    juce::int64 hostPosition() const;
+    juce::AudioBuffer<float>* findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view);
+    void spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain,
+                          juce::AudioBuffer<float>& sidechainView);
+    void delayDry (const juce::AudioBuffer<float>& main, int channels) noexcept;
+    void updateWetGainTarget() noexcept;
+    void subtractDelta (juce::AudioBuffer<float>& main, int channels) noexcept;
+    void rememberBlockEnd (const juce::AudioBuffer<float>& main, int spliceChannels) noexcept;
     void processBypassed (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples);
     void detectPause (juce::int64 position);
     void startProduct (bool snapped, int mute) noexcept;

@@ -143,148 +143,145 @@ bool splitAssignment (const juce::String& assignment, juce::String& name, juce::
     return name.isNotEmpty();
 }
 
-int runRender (const juce::StringArray& args)
+struct RenderOptions
 {
-    if (args.size() < 3)
-        return usage(), 2;
-
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto bundle = cwd.getChildFile (args[0]);
-    const auto inFile = cwd.getChildFile (args[1]);
-    const auto outFile = cwd.getChildFile (args[2]);
-
+    juce::File bundle, inFile, outFile, sidechainFile, stateIn, stateOut;
     juce::StringArray sets;
     juce::Array<std::pair<double, juce::String>> timedSets;
-    juce::File sidechainFile, stateIn, stateOut;
     juce::String presetName;
     int blockSize = defaultBlockSize;
     bool compensate = false;
+};
+
+/** Reads the render command line; returns an error text, empty on success. */
+juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    o.bundle = cwd.getChildFile (args[0]);
+    o.inFile = cwd.getChildFile (args[1]);
+    o.outFile = cwd.getChildFile (args[2]);
 
     for (int i = 3; i < args.size(); ++i)
     {
         const auto& a = args[i];
 
         if (a == "--set" && i + 1 < args.size())
-            sets.add (args[++i]);
+            o.sets.add (args[++i]);
         else if (a == "--at" && i + 2 < args.size())
         {
-            const auto seconds = args[i + 1].getDoubleValue();
-            timedSets.add ({ seconds, args[i + 2] });
+            o.timedSets.add ({ args[i + 1].getDoubleValue(), args[i + 2] });
             i += 2;
         }
         else if (a == "--sidechain" && i + 1 < args.size())
-            sidechainFile = cwd.getChildFile (args[++i]);
+            o.sidechainFile = cwd.getChildFile (args[++i]);
         else if (a == "--block" && i + 1 < args.size())
-            blockSize = args[++i].getIntValue();
+            o.blockSize = args[++i].getIntValue();
         else if (a == "--compensate")
-            compensate = true;
+            o.compensate = true;
         else if (a == "--preset" && i + 1 < args.size())
-            presetName = args[++i];
+            o.presetName = args[++i];
         else if (a == "--state-in" && i + 1 < args.size())
-            stateIn = cwd.getChildFile (args[++i]);
+            o.stateIn = cwd.getChildFile (args[++i]);
         else if (a == "--state-out" && i + 1 < args.size())
-            stateOut = cwd.getChildFile (args[++i]);
+            o.stateOut = cwd.getChildFile (args[++i]);
         else
-            return fail ("unknown or incomplete option " + a);
+            return "unknown or incomplete option " + a;
     }
 
-    if (blockSize < 1 || blockSize > 65536)
-        return fail ("block size must be 1 to 65536");
+    if (o.blockSize < 1 || o.blockSize > 65536)
+        return "block size must be 1 to 65536";
+
+    return {};
+}
+
+/** Reads the input and the optional sidechain; returns an error text, empty on success. */
+juce::String readRenderInputs (const RenderOptions& o, host::AudioFile& input, host::AudioFile& sidechain)
+{
+    juce::String error;
+
+    if (! host::readAudioFile (o.inFile, input, error))
+        return error;
+    if (input.audio.getNumChannels() > 2)
+        return "only mono and stereo files can be rendered";
+    if (o.sidechainFile == juce::File())
+        return {};
+
+    if (! host::readAudioFile (o.sidechainFile, sidechain, error))
+        return error;
+    if (sidechain.audio.getNumChannels() > 2)
+        return "the sidechain must be mono or stereo";
+    if (! juce::approximatelyEqual (sidechain.sampleRate, input.sampleRate))
+        return "the sidechain's sample rate differs from the input's";
+
+    return {};
+}
+
+/** Layout, state, preset and parameters as a host session would set them before playing, and
+    the timed changes in order; returns an error text, empty on success. */
+juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o, int channels, int scChannels,
+                              double sampleRate, std::vector<ParameterEvent>& events)
+{
+    const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (channels);
+    const auto sidechainSet = scChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (scChannels)
+                                             : juce::AudioChannelSet::disabled();
+
+    if (! hosted.setLayout (mainSet, sidechainSet))
+        return "the plug-in refuses main " + layoutName (mainSet) + " with sidechain " + layoutName (sidechainSet);
 
     juce::String error;
-    host::AudioFile input;
+    if (o.stateIn != juce::File() && ! host::restoreState (hosted, o.stateIn, error))
+        return error;
+    if (o.presetName.isNotEmpty() && ! host::applyPreset (hosted, o.presetName, error))
+        return error;
 
-    if (! host::readAudioFile (inFile, input, error))
-        return fail (error);
-
-    const auto channels = input.audio.getNumChannels();
-
-    if (channels > 2)
-        return fail ("only mono and stereo files can be rendered");
-
-    host::AudioFile sidechain;
-
-    if (sidechainFile != juce::File())
-    {
-        if (! host::readAudioFile (sidechainFile, sidechain, error))
-            return fail (error);
-        if (sidechain.audio.getNumChannels() > 2)
-            return fail ("the sidechain must be mono or stereo");
-        if (! juce::approximatelyEqual (sidechain.sampleRate, input.sampleRate))
-            return fail ("the sidechain's sample rate differs from the input's");
-    }
-
-    auto hosted = host::HostedPlugin::load (bundle, input.sampleRate, blockSize, error);
-
-    if (hosted == nullptr)
-        return fail (error);
-
-    auto& plugin = hosted->instance();
-    const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (channels);
-    const auto sidechainSet = sidechain.audio.getNumChannels() > 0
-                                  ? juce::AudioChannelSet::canonicalChannelSet (sidechain.audio.getNumChannels())
-                                  : juce::AudioChannelSet::disabled();
-
-    if (! hosted->setLayout (mainSet, sidechainSet))
-        return fail ("the plug-in refuses main " + layoutName (mainSet) + " with sidechain " + layoutName (sidechainSet));
-
-    if (stateIn != juce::File() && ! host::restoreState (*hosted, stateIn, error))
-        return fail (error);
-
-    if (presetName.isNotEmpty() && ! host::applyPreset (*hosted, presetName, error))
-        return fail (error);
-
-    for (const auto& assignment : sets)
+    for (const auto& assignment : o.sets)
     {
         juce::String name, text;
         if (! splitAssignment (assignment, name, text))
-            return fail ("--set wants NAME=TEXT, got " + assignment);
-        if (! hosted->setParameterText (name, text, error))
-            return fail (error);
+            return "--set wants NAME=TEXT, got " + assignment;
+        if (! hosted.setParameterText (name, text, error))
+            return error;
     }
 
-    if (stateOut != juce::File() && ! host::saveState (*hosted, stateOut, error))
-        return fail (error);
+    if (o.stateOut != juce::File() && ! host::saveState (hosted, o.stateOut, error))
+        return error;
 
-    std::vector<ParameterEvent> events;
-
-    for (const auto& [seconds, assignment] : timedSets)
+    for (const auto& [seconds, assignment] : o.timedSets)
     {
         ParameterEvent e;
-        if (! splitAssignment (assignment, e.name, e.text) || hosted->findParameter (e.name) == nullptr)
-            return fail ("--at wants SECONDS NAME=TEXT with a known name, got " + assignment);
-        e.sample = juce::jmax (0, juce::roundToInt (seconds * input.sampleRate));
+        if (! splitAssignment (assignment, e.name, e.text) || hosted.findParameter (e.name) == nullptr)
+            return "--at wants SECONDS NAME=TEXT with a known name, got " + assignment;
+        e.sample = juce::jmax (0, juce::roundToInt (seconds * sampleRate));
         events.push_back (e);
     }
 
     std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+    return {};
+}
 
-    plugin.setRateAndBufferSizeDetails (input.sampleRate, blockSize);
-    plugin.prepareToPlay (input.sampleRate, blockSize);
-    // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
-    // value only through an asynchronous restart request, which this loop-less host never
-    // delivers; a second prepare reads the settled figure.
-    plugin.releaseResources();
-    plugin.prepareToPlay (input.sampleRate, blockSize);
-
-    const auto latency = plugin.getLatencySamples();
-    std::cout << "latency: " << latency << " samples\n";
-
+/** Plays the input (and sidechain) through the plug-in in blocks, splitting a block where a
+    timed change falls; returns `totalLength` samples of output. */
+juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input,
+                                       const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events,
+                                       int blockSize, int totalLength)
+{
+    auto& plugin = hosted.instance();
+    const auto channels = input.audio.getNumChannels();
     const auto inputLength = input.audio.getNumSamples();
-    const auto totalLength = inputLength + (compensate ? latency : 0);
     const auto scChannels = sidechain.audio.getNumChannels();
     const auto bufferChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
 
     juce::AudioBuffer<float> block (bufferChannels, blockSize);
     juce::AudioBuffer<float> output (channels, totalLength);
     juce::MidiBuffer midi;
+    juce::String error;
     size_t nextEvent = 0;
 
     for (int pos = 0; pos < totalLength;)
     {
         while (nextEvent < events.size() && events[nextEvent].sample <= pos)
         {
-            hosted->setParameterText (events[nextEvent].name, events[nextEvent].text, error);
+            hosted.setParameterText (events[nextEvent].name, events[nextEvent].text, error);
             ++nextEvent;
         }
 
@@ -312,9 +309,50 @@ int runRender (const juce::StringArray& args)
         pos += n;
     }
 
+    return output;
+}
+
+int runRender (const juce::StringArray& args)
+{
+    if (args.size() < 3)
+        return usage(), 2;
+
+    RenderOptions o;
+    host::AudioFile input, sidechain;
+    std::vector<ParameterEvent> events;
+
+    if (const auto problem = parseRenderOptions (args, o); problem.isNotEmpty())
+        return fail (problem);
+    if (const auto problem = readRenderInputs (o, input, sidechain); problem.isNotEmpty())
+        return fail (problem);
+
+    juce::String error;
+    auto hosted = host::HostedPlugin::load (o.bundle, input.sampleRate, o.blockSize, error);
+    if (hosted == nullptr)
+        return fail (error);
+
+    const auto channels = input.audio.getNumChannels();
+    if (const auto problem = configurePlugin (*hosted, o, channels, sidechain.audio.getNumChannels(), input.sampleRate, events);
+        problem.isNotEmpty())
+        return fail (problem);
+
+    auto& plugin = hosted->instance();
+    plugin.setRateAndBufferSizeDetails (input.sampleRate, o.blockSize);
+    plugin.prepareToPlay (input.sampleRate, o.blockSize);
+    // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
+    // value only through an asynchronous restart request, which this loop-less host never
+    // delivers; a second prepare reads the settled figure.
+    plugin.releaseResources();
+    plugin.prepareToPlay (input.sampleRate, o.blockSize);
+
+    const auto latency = plugin.getLatencySamples();
+    std::cout << "latency: " << latency << " samples\n";
+
+    const auto inputLength = input.audio.getNumSamples();
+    auto output = renderBlocks (*hosted, input, sidechain, events, o.blockSize, inputLength + (o.compensate ? latency : 0));
     plugin.releaseResources();
 
-    if (compensate && latency > 0)
+    if (o.compensate && latency > 0)
     {
         juce::AudioBuffer<float> trimmed (channels, inputLength);
         for (int ch = 0; ch < channels; ++ch)
@@ -322,11 +360,11 @@ int runRender (const juce::StringArray& args)
         output = std::move (trimmed);
     }
 
-    if (! host::writeFloatWav (outFile, output, input.sampleRate, error))
+    if (! host::writeFloatWav (o.outFile, output, input.sampleRate, error))
         return fail (error);
 
-    std::cout << "input:  " << inFile.getFullPathName() << " (" << levelsText (host::measureLevels (input.audio)) << ")\n"
-              << "output: " << outFile.getFullPathName() << " (" << levelsText (host::measureLevels (output)) << ")\n";
+    std::cout << "input:  " << o.inFile.getFullPathName() << " (" << levelsText (host::measureLevels (input.audio)) << ")\n"
+              << "output: " << o.outFile.getFullPathName() << " (" << levelsText (host::measureLevels (output)) << ")\n";
     return 0;
 }
 
