@@ -26,11 +26,74 @@ struct CompressorEngine::Block
     int numSamples = 0, numChannels = 0;
 };
 
-// The per-sample stages are lambdas used on two paths; inlined, they share registers with the loop.
+// Where the block's audio and sidechain are.
+struct CompressorEngine::Buffers
+{
+    float* io[2] {};
+    const float* sc[2] {};
+    int scSamples = 0;
+};
+
+// The release coefficients of the last stretch factor, recomputed only when it moves.
+struct CompressorEngine::Release
+{
+    float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
+};
+
+// The state the plain and Punch ballistics touch, copied out of the running state so that it
+// stays in registers over a span (holdCount only so the other paths compile; it is not copied back).
+template <int n>
+struct CompressorEngine::SpanEnvelopes
+{
+    float envelope[n], slowEnvelope[n], gainReduction[n];
+    int rearmCount[n], punchHold[n], holdCount[n];
+    bool armed[n];
+    float longCompression, lastTargetGr;
+
+    static SpanEnvelopes from (const RunningState& L) noexcept
+    {
+        SpanEnvelopes s;
+        for (int j = 0; j < n; ++j)
+        {
+            s.envelope[j] = L.envelope[j];
+            s.slowEnvelope[j] = L.slowEnvelope[j];
+            s.gainReduction[j] = L.gainReduction[j];
+            s.rearmCount[j] = L.rearmCount[j];
+            s.punchHold[j] = L.punchHold[j];
+            s.holdCount[j] = L.holdCount[j];
+            s.armed[j] = L.armed[j];
+        }
+        s.longCompression = L.longCompression;
+        s.lastTargetGr = L.lastTargetGr;
+        return s;
+    }
+
+    void to (RunningState& L) const noexcept
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            L.envelope[j] = envelope[j];
+            L.slowEnvelope[j] = slowEnvelope[j];
+            L.gainReduction[j] = gainReduction[j];
+            L.rearmCount[j] = rearmCount[j];
+            L.punchHold[j] = punchHold[j];
+            L.armed[j] = armed[j];
+        }
+        L.longCompression = longCompression;
+        L.lastTargetGr = lastTargetGr;
+    }
+};
+
+// The per-sample stages are used on more than one path; inlined, they share registers with the loop.
 #if defined(__GNUC__)
     #define VISE_INLINE_LAMBDA __attribute__ ((always_inline))
+    #define VISE_FORCE_INLINE __attribute__ ((always_inline)) inline
+#elif defined(_MSC_VER)
+    #define VISE_INLINE_LAMBDA
+    #define VISE_FORCE_INLINE __forceinline
 #else
     #define VISE_INLINE_LAMBDA
+    #define VISE_FORCE_INLINE inline
 #endif
 
 namespace
@@ -179,10 +242,11 @@ namespace
     }
 
     // targetGr over a span, without branches so that it vectorises.
-    void targetSpan (const float (*levelDb)[64], float (*T)[64], int numChannels, int count, float linkAmount,
-                     float threshold, float slope, float knee, float twoKnee, float range) noexcept
+    template <int n>
+    VISE_FORCE_INLINE void targetSpan (const float (*levelDb)[64], float (*T)[64], int count, float linkAmount,
+                                       float threshold, float slope, float knee, float twoKnee, float range) noexcept
     {
-        if (numChannels > 1)
+        if constexpr (n > 1)
         {
             for (int k = 0; k < count; ++k)
             {
@@ -196,6 +260,18 @@ namespace
             for (int k = 0; k < count; ++k)
                 T[0][k] = targetGr (levelDb[0][k], levelDb[0][k], linkAmount, threshold, slope, knee, twoKnee, range);
         }
+    }
+
+    // The one-pole step y towards x with coefficient c.
+    inline float follow (float y, float x, float c) noexcept
+    {
+        return (y - x) * c + x;
+    }
+
+    // The slow stage of auto release: it charges in 400 ms and lets go in about a second.
+    inline void slowStage (float env, float& slow, float riseCoef, float fallCoef) noexcept
+    {
+        slow = follow (slow, env, env > slow ? riseCoef : fallCoef);
     }
 
     int lookaheadSamples (float lookaheadMs, float fs, int length) noexcept
@@ -420,582 +496,10 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     // keeps both channels' state in registers across the sample loops.
     auto L = live;
 
-    auto body = [&] (auto channels) noexcept
-    {
-        constexpr int n = decltype (channels)::value;
-        const auto& traits = b.traits;
-        const auto numSamples = b.numSamples;
-        float* io[2] = { main.getWritePointer (0), n > 1 ? main.getWritePointer (1) : main.getWritePointer (0) };
-
-        const float* sc[2] = { nullptr, nullptr };
-        auto scSamples = 0;
-        if (b.useSidechain)
-        {
-            const auto scChannels = sidechain->getNumChannels();
-            sc[0] = sidechain->getReadPointer (0);
-            sc[1] = sidechain->getReadPointer (std::min (1, scChannels - 1));
-            scSamples = sidechain->getNumSamples();
-        }
-
-        const bool rms = traits.rmsWindowMs > 0.0f;
-        const bool hold = traits.peakHold;
-        const auto progDep = traits.programDependence;
-        float lastM = -1.0f, releaseCoef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
-
-        // Detector input for channel j at sample i.
-        auto source = [&] (int i, int j) noexcept VISE_INLINE_LAMBDA -> float
-        {
-            if (b.silentSidechain)
-                return 0.0f;
-            if (b.feedback)
-                return L.previousOutput[j];
-            if (b.useSidechain)
-                return i < scSamples ? sc[j][i] : 0.0f;
-            return io[j][i];
-        };
-
-        auto toDb = [rms] (float v) noexcept { return rms ? fastmath::powerToDb (v) : fastmath::gainToDb (v); };
-
-        // Gain computer and ballistics for one sample; returns the sample's smallest gain in dB.
-        const auto twoKnee = b.knee > 0.0f ? 2.0f * b.knee : 1.0f;
-
-        // Linking and the gain computer: the target reduction of each channel.
-        auto targets = [&] (const float* levelDb, float* T) noexcept VISE_INLINE_LAMBDA
-        {
-            const auto maxLevelDb = n > 1 ? std::max (levelDb[0], levelDb[1]) : levelDb[0];
-            for (int j = 0; j < n; ++j)
-                T[j] = targetGr (levelDb[j], maxLevelDb, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
-        };
-
-        auto ballistics = [&] (const float* targetIn, float* grOut) noexcept VISE_INLINE_LAMBDA -> float
-        {
-            if (attackMs.isRamping())
-                setAttackCoefficients (b, attackMs.next());
-
-            // Program dependence.
-            if (L.lastTargetGr > 1.0f)
-                L.longCompression = (L.longCompression - 1.0f) * b.longUpCoef + 1.0f;
-            else
-                L.longCompression = L.longCompression * b.longDownCoef;
-            const auto m = 1.0f + 2.0f * progDep * L.longCompression;
-            if (m != lastM)
-            {
-                releaseCoef = fastCoef (m * b.releaseEff, b.fs);
-                lastM = m;
-            }
-
-            float sampleTarget = 0.0f, sampleGainDb = 0.0f;
-
-            for (int j = 0; j < n; ++j)
-            {
-                const auto T = targetIn[j];
-                sampleTarget = std::max (sampleTarget, T);
-
-                // Re-arming.
-                if (T < 1.0f)
-                    L.rearmCount[j] = std::min (holdSamples, L.rearmCount[j] + 1);
-                else
-                    L.rearmCount[j] = 0;
-                if (L.rearmCount[j] >= holdSamples)
-                    L.armed[j] = true;
-
-                if (! traits.punch)
-                    L.punchHold[j] = 0;
-                if (! b.autoRelease && ! b.optoPath)
-                    L.slowEnvelope[j] = 0.0f;
-
-                auto& env = L.envelope[j];
-                auto& slow = L.slowEnvelope[j];
-                float gr;
-
-                if (traits.punch)
-                {
-                    if (L.armed[j] && L.punchHold[j] == 0 && env < 1.0f && T > env + 3.0f)
-                    {
-                        L.punchHold[j] = b.punchHoldSamples;
-                        L.armed[j] = false;
-                    }
-
-                    float c;
-                    if (T > env)
-                    {
-                        if (L.punchHold[j] > 0)
-                        {
-                            c = 1.0f;
-                            --L.punchHold[j];
-                        }
-                        else
-                        {
-                            c = b.punchClampCoef;
-                        }
-                    }
-                    else
-                    {
-                        c = b.autoRelease ? b.autoFastCoef : releaseCoef;
-                        if (L.punchHold[j] > 0)
-                            --L.punchHold[j];
-                    }
-                    env = (env - T) * c + T;
-
-                    if (b.autoRelease)
-                    {
-                        if (L.punchHold[j] > 0)
-                        {
-                            slow = slow * b.oneMsCoef;
-                        }
-                        else
-                        {
-                            const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
-                            slow = (slow - env) * cs + env;
-                        }
-                        gr = std::max (env, slow);
-                    }
-                    else
-                    {
-                        gr = env;
-                    }
-                }
-                else if (b.optoPath)
-                {
-                    float c;
-                    if (T >= env)
-                    {
-                        c = b.attackCoef;
-                        L.holdCount[j] = holdSamples;
-                    }
-                    else if (L.holdCount[j] > 0)
-                    {
-                        --L.holdCount[j];
-                        c = 1.0f;
-                    }
-                    else
-                    {
-                        c = releaseCoef;
-                    }
-                    env = (env - T) * c + T;
-
-                    float cs;
-                    if (env > slow)
-                    {
-                        cs = b.oneSecondCoef;
-                    }
-                    else
-                    {
-                        if (m != lastSlowM)
-                        {
-                            optoSlowCoef = fastCoef (m * 1000.0f, b.fs);
-                            lastSlowM = m;
-                        }
-                        cs = optoSlowCoef;
-                    }
-                    slow = (slow - env) * cs + env;
-                    gr = std::max (0.5f * slow, env);
-                }
-                else if (b.autoRelease)
-                {
-                    const auto c = T > env ? b.attackCoef : b.autoFastCoef;
-                    env = (env - T) * c + T;
-                    const auto cs = env > slow ? b.riseCoef : b.autoSlowCoef;
-                    slow = (slow - env) * cs + env;
-                    gr = std::max (env, slow);
-                }
-                else
-                {
-                    const auto c = T > env ? b.attackCoef : releaseCoef;
-                    env = (env - T) * c + T;
-                    gr = env;
-                }
-
-                L.gainReduction[j] = gr;
-                grOut[j] = gr;
-                sampleGainDb = std::min (sampleGainDb, -gr);
-            }
-
-            L.lastTargetGr = sampleTarget;
-            return sampleGainDb;
-        };
-
-        // Delay, grit, colour, makeup, mix, alignment and metering for sample i.
-        auto finish = [&] (int i, const float* gain, float sampleGainDb) noexcept VISE_INLINE_LAMBDA
-        {
-            const auto M = mix.next();
-            const auto G = makeupGain.next();
-            const auto colourAmt = colour.next();
-
-            float dry[2] = {}, wet[2] = {};
-            float inputPeak = 0.0f;
-            for (int j = 0; j < n; ++j)
-            {
-                dry[j] = lookaheadDelay.push (j, io[j][i]);
-                wet[j] = dry[j] * gain[j];
-                inputPeak = std::max (inputPeak, std::abs (dry[j]));
-            }
-
-            // Grit.
-            float grit[2] = {};
-            if (gritActive)
-            {
-                float g[2] = { 1.0f, 1.0f };
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto pre = std::min (10.0f, L.envelope[j] * 0.5f);
-                    g[j] = fastmath::dbToGain (pre);
-                    grit[j] = wet[j] * g[j];
-                }
-                gritStage.process (grit, n);
-                for (int j = 0; j < n; ++j)
-                    grit[j] = std::clamp (0.2f + 0.08f * L.envelope[j], 0.2f, 1.0f) / g[j] * grit[j];
-            }
-
-            // Colour.
-            float z[2] = {};
-            float drive = 0.0f;
-            const bool coloured = colourAmt > 0.0f;
-            if (coloured)
-            {
-                if (! colourActive)
-                {
-                    if constexpr (blockMode)
-                        flushColour (main, n, meter);
-                    colourStage.resetFilters();
-                    colourActive = true;
-                }
-                drive = fastmath::dbToGain (10.0f * colourAmt + 6.0f);
-                z[0] = wet[0];
-                z[1] = wet[1];
-                if constexpr (! blockMode)
-                {
-                    colourStage.setDrive (drive);
-                    colourStage.process (z, n);
-                }
-            }
-            else
-            {
-                if constexpr (blockMode)
-                    if (pendingCount > 0)
-                        flushColour (main, n, meter);
-                colourActive = false;
-            }
-
-            // Output.
-            float outputPeak = 0.0f;
-            for (int j = 0; j < n; ++j)
-            {
-                L.previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
-                const auto clean = dry[j] + (wet[j] * G - dry[j]) * M;
-                auto out = colourStage.align (j, clean);
-                if (gritActive)
-                    out += G * grit[j] * M;
-
-                if constexpr (blockMode)
-                {
-                    if (coloured)
-                        pendingZ[j][pendingCount] = z[j];
-                }
-                else
-                {
-                    if (coloured)
-                        out += colourAmt * z[j] * G * M;
-                }
-
-                io[j][i] = out;
-                outputPeak = std::max (outputPeak, std::abs (out));
-            }
-            colourStage.advanceRing();
-            lookaheadDelay.advance();
-
-            if constexpr (blockMode)
-            {
-                if (coloured)
-                {
-                    // Metering waits for the colour residual.
-                    if (pendingCount == 0)
-                        pendingStart = i;
-                    pendingDrive[pendingCount] = drive;
-                    pendingScale[pendingCount] = colourAmt;
-                    pendingG[pendingCount] = G;
-                    pendingM[pendingCount] = M;
-                    pendingInput[pendingCount] = inputPeak;
-                    pendingGainDb[pendingCount] = sampleGainDb;
-                    if (++pendingCount == chunk)
-                        flushColour (main, n, meter);
-                    return;
-                }
-            }
-
-            if (meter != nullptr)
-                meter->pushSample (inputPeak, outputPeak, sampleGainDb);
-        };
-
-        if (! b.feedback && ! gritActive)
-        {
-            // Feed-forward: the detector does not hear the output, so each stage runs over a span of
-            // samples and the logarithms and exponentials vectorise. The detector of the next span
-            // runs in the loop of this span's ballistics: each waits on its own previous step, so
-            // side by side they take the time of one.
-            float levels[2][2][chunk], scSpan[2][2][chunk];
-            float T[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk];
-            const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
-
-            // The detector's input for the span at `start`, in the buffer of its parity.
-            auto sourceOf = [&] (int start, int count, int parity, const float** src) noexcept
-            {
-                src[0] = io[0] + start;
-                src[1] = io[1] + start;
-                if (b.silentSidechain || b.useSidechain)
-                {
-                    const auto available = b.silentSidechain ? 0 : std::clamp (scSamples - start, 0, count);
-                    for (int j = 0; j < n; ++j)
-                    {
-                        auto* span = scSpan[parity][j];
-                        if (available > 0)
-                            std::copy (sc[j] + start, sc[j] + start + available, span);
-                        std::fill (span + available, span + count, 0.0f);
-                        src[j] = span;
-                    }
-                }
-            };
-
-            auto detectAhead = [&] (int start, int count, int parity) noexcept
-            {
-                const float* src[2];
-                sourceOf (start, count, parity, src);
-                withDetector (rms, hold, st, n, [&] (auto detector) noexcept
-                {
-                    for (int k = 0; k < count; ++k)
-                        detector.step (src, levels[parity], k);
-                    detector.save (st, n);
-                });
-            };
-
-            detectAhead (0, std::min (chunk, numSamples), 0);
-
-            for (int start = 0, parity = 0; start < numSamples; start += chunk, parity ^= 1)
-            {
-                const auto count = std::min (chunk, numSamples - start);
-                const auto nextStart = start + count;
-                const auto nextCount = std::min (chunk, numSamples - nextStart);
-
-                auto* level = levels[parity];
-                for (int j = 0; j < n; ++j)
-                {
-                    if (rms)
-                        for (int k = 0; k < count; ++k)
-                            level[j][k] = fastmath::powerToDb (level[j][k]);
-                    else
-                        for (int k = 0; k < count; ++k)
-                            level[j][k] = fastmath::gainToDb (level[j][k]);
-                }
-
-                targetSpan (level, T, n, count, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
-
-                if (! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
-                {
-                    // The plain and Punch paths alone, their state in registers: the same steps as
-                    // ballistics.
-                    const bool punchPath = traits.punch;
-                    float env[n], gr[n] = {};
-                    int rearm[n], punchLeft[n];
-                    bool isArmed[n];
-                    for (int j = 0; j < n; ++j)
-                    {
-                        env[j] = L.envelope[j];
-                        rearm[j] = L.rearmCount[j];
-                        isArmed[j] = L.armed[j];
-                        punchLeft[j] = punchPath ? L.punchHold[j] : 0;
-                    }
-                    auto lc = L.longCompression, lastTarget = L.lastTargetGr;
-
-                    auto step = [&] (int k) noexcept VISE_INLINE_LAMBDA
-                    {
-                        if (lastTarget > 1.0f)
-                            lc = (lc - 1.0f) * b.longUpCoef + 1.0f;
-                        else
-                            lc = lc * b.longDownCoef;
-                        const auto m = 1.0f + 2.0f * progDep * lc;
-                        if (m != lastM)
-                        {
-                            releaseCoef = fastCoef (m * b.releaseEff, b.fs);
-                            lastM = m;
-                        }
-
-                        float sampleTarget = 0.0f, sampleGainDb = 0.0f;
-                        for (int j = 0; j < n; ++j)
-                        {
-                            const auto t = T[j][k];
-                            sampleTarget = std::max (sampleTarget, t);
-                            if (t < 1.0f)
-                                rearm[j] = std::min (holdSamples, rearm[j] + 1);
-                            else
-                                rearm[j] = 0;
-                            if (rearm[j] >= holdSamples)
-                                isArmed[j] = true;
-
-                            float c;
-                            if (punchPath)
-                            {
-                                if (isArmed[j] && punchLeft[j] == 0 && env[j] < 1.0f && t > env[j] + 3.0f)
-                                {
-                                    punchLeft[j] = b.punchHoldSamples;
-                                    isArmed[j] = false;
-                                }
-
-                                if (t > env[j])
-                                {
-                                    if (punchLeft[j] > 0)
-                                    {
-                                        c = 1.0f;
-                                        --punchLeft[j];
-                                    }
-                                    else
-                                    {
-                                        c = b.punchClampCoef;
-                                    }
-                                }
-                                else
-                                {
-                                    c = releaseCoef;
-                                    if (punchLeft[j] > 0)
-                                        --punchLeft[j];
-                                }
-                            }
-                            else
-                            {
-                                c = t > env[j] ? b.attackCoef : releaseCoef;
-                            }
-                            env[j] = (env[j] - t) * c + t;
-                            gr[j] = env[j];
-                            grs[j][k] = env[j];
-                            sampleGainDb = std::min (sampleGainDb, -env[j]);
-                        }
-                        lastTarget = sampleTarget;
-                        gainDb[k] = sampleGainDb;
-                    };
-
-                    if (nextCount > 0)
-                    {
-                        const float* src[2];
-                        sourceOf (nextStart, nextCount, parity ^ 1, src);
-                        auto* nextLevel = levels[parity ^ 1];
-                        withDetector (rms, hold, st, n, [&] (auto detector) noexcept
-                        {
-                            const auto both = std::min (count, nextCount);
-                            for (int k = 0; k < both; ++k)
-                            {
-                                detector.step (src, nextLevel, k);
-                                step (k);
-                            }
-                            for (int k = both; k < nextCount; ++k)
-                                detector.step (src, nextLevel, k);
-                            for (int k = both; k < count; ++k)
-                                step (k);
-                            detector.save (st, n);
-                        });
-                    }
-                    else
-                    {
-                        for (int k = 0; k < count; ++k)
-                            step (k);
-                    }
-
-                    for (int j = 0; j < n; ++j)
-                    {
-                        L.envelope[j] = env[j];
-                        L.gainReduction[j] = gr[j];
-                        L.rearmCount[j] = rearm[j];
-                        L.armed[j] = isArmed[j];
-                        L.punchHold[j] = punchLeft[j];
-                        L.slowEnvelope[j] = 0.0f;
-                    }
-                    L.longCompression = lc;
-                    L.lastTargetGr = lastTarget;
-                }
-                else
-                {
-                    for (int k = 0; k < count; ++k)
-                    {
-                        const float target[2] = { T[0][k], T[1][k] };
-                        float gr[2] = {};
-                        gainDb[k] = ballistics (target, gr);
-                        grs[0][k] = gr[0];
-                        grs[1][k] = gr[1];
-                    }
-                    if (nextCount > 0)
-                        detectAhead (nextStart, nextCount, parity ^ 1);
-                }
-
-                for (int j = 0; j < n; ++j)
-                    for (int k = 0; k < count; ++k)
-                        gains[j][k] = fastmath::attenuation (grs[j][k]);
-
-                if (gritActive || colour.target > 0.0f || colour.isRamping())
-                {
-                    for (int k = 0; k < count; ++k)
-                    {
-                        const float gain[2] = { gains[0][k], gains[1][k] };
-                        finish (start + k, gain, gainDb[k]);
-                    }
-                }
-                else
-                {
-                    finishClean (main, io, n, start, count, gains, gainDb, meter);
-                    for (int j = 0; j < n; ++j)
-                        L.previousOutput[j] = live.previousOutput[j];
-                }
-            }
-        }
-        else
-        {
-            // Feedback or grit: strictly one sample after the other. Held peaks and settled
-            // envelopes repeat values, so their logarithm and exponential are reused.
-            float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
-            float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
-            const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
-
-            withDetector (rms, hold, st, n, [&] (auto detector) noexcept
-            {
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const float x[2] = { source (i, 0), n > 1 ? source (i, 1) : 0.0f };
-                    const float* src[2] = { x, x + 1 };
-                    float level[2][chunk];
-                    detector.step (src, level, 0);
-
-                    float levelDb[2] = { -120.0f, -120.0f };
-                    for (int j = 0; j < n; ++j)
-                    {
-                        if (level[j][0] != lastLevel[j])
-                        {
-                            lastLevel[j] = level[j][0];
-                            lastLevelDb[j] = toDb (level[j][0]);
-                        }
-                        levelDb[j] = lastLevelDb[j];
-                    }
-
-                    float target[2] = {}, gr[2] = {};
-                    targets (levelDb, target);
-                    const auto sampleGainDb = ballistics (target, gr);
-
-                    for (int j = 0; j < n; ++j)
-                    {
-                        if (gr[j] != lastGr[j])
-                        {
-                            lastGr[j] = gr[j];
-                            lastGain[j] = fastmath::attenuation (gr[j]);
-                        }
-                    }
-
-                    finish (i, lastGain, sampleGainDb);
-                }
-                detector.save (st, n);
-            });
-        }
-    };
-
     if (b.numChannels > 1)
-        body (std::integral_constant<int, 2> {});
+        runChannels<2, blockMode> (main, sidechain, b, L, meter);
     else
-        body (std::integral_constant<int, 1> {});
+        runChannels<1, blockMode> (main, sidechain, b, L, meter);
 
     live = L;
 
@@ -1003,6 +507,530 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
         if (pendingCount > 0)
             flushColour (main, b.numChannels, meter);
 }
+
+template <int n, bool blockMode>
+void CompressorEngine::runChannels (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b,
+                                    RunningState& L, MeterFeed* meter) noexcept
+{
+    Buffers buf;
+    buf.io[0] = main.getWritePointer (0);
+    buf.io[1] = n > 1 ? main.getWritePointer (1) : main.getWritePointer (0);
+    if (b.useSidechain)
+    {
+        const auto scChannels = sidechain->getNumChannels();
+        buf.sc[0] = sidechain->getReadPointer (0);
+        buf.sc[1] = sidechain->getReadPointer (std::min (1, scChannels - 1));
+        buf.scSamples = sidechain->getNumSamples();
+    }
+
+    Release r;
+    if (! b.feedback && ! gritActive)
+        runSpans<n, blockMode> (main, buf, b, r, L, meter);
+    else
+        runSamples<n, blockMode> (main, buf, b, r, L, meter);
+}
+
+VISE_FORCE_INLINE float CompressorEngine::sampleSource (const Block& b, const Buffers& buf, const RunningState& L,
+                                                        int i, int j) noexcept
+{
+    if (b.silentSidechain)
+        return 0.0f;
+    if (b.feedback)
+        return L.previousOutput[j];
+    if (b.useSidechain)
+        return i < buf.scSamples ? buf.sc[j][i] : 0.0f;
+    return buf.io[j][i];
+}
+
+template <int n>
+void CompressorEngine::spanSource (const Block& b, const Buffers& buf, int start, int count, float (*scSpan)[chunk],
+                                   const float** src) noexcept
+{
+    src[0] = buf.io[0] + start;
+    src[1] = buf.io[1] + start;
+    if (b.silentSidechain || b.useSidechain)
+    {
+        const auto available = b.silentSidechain ? 0 : std::clamp (buf.scSamples - start, 0, count);
+        for (int j = 0; j < n; ++j)
+        {
+            auto* span = scSpan[j];
+            if (available > 0)
+                std::copy (buf.sc[j] + start, buf.sc[j] + start + available, span);
+            std::fill (span + available, span + count, 0.0f);
+            src[j] = span;
+        }
+    }
+}
+
+// Runs f with the detector that suits the style; its state comes from L and goes back after.
+template <int n, typename F>
+VISE_FORCE_INLINE void CompressorEngine::detect (const Block& b, RunningState& L, F&& f) const noexcept
+{
+    const DetectorState st { L.filter, L.meanSquare, L.heldPeak, L.holdCount, b.meanSquareCoef, holdSamples };
+    withDetector (b.traits.rmsWindowMs > 0.0f, b.traits.peakHold, st, n, [&] (auto detector) noexcept VISE_INLINE_LAMBDA
+    {
+        f (detector);
+        detector.save (st, n);
+    });
+}
+
+template <int n>
+void CompressorEngine::detectSpan (const Block& b, const Buffers& buf, RunningState& L, int start, int count,
+                                   float (*levels)[chunk], float (*scSpan)[chunk]) const noexcept
+{
+    const float* src[2];
+    spanSource<n> (b, buf, start, count, scSpan, src);
+    detect<n> (b, L, [&] (auto& detector) noexcept VISE_INLINE_LAMBDA
+    {
+        for (int k = 0; k < count; ++k)
+            detector.step (src, levels, k);
+    });
+}
+
+// Long compression stretches the release; returns the stretch factor m of this sample.
+VISE_FORCE_INLINE float CompressorEngine::programDependence (const Block& b, float& longCompression, float lastTargetGr,
+                                                             Release& r) noexcept
+{
+    if (lastTargetGr > 1.0f)
+        longCompression = (longCompression - 1.0f) * b.longUpCoef + 1.0f;
+    else
+        longCompression = longCompression * b.longDownCoef;
+    const auto m = 1.0f + 2.0f * b.traits.programDependence * longCompression;
+    if (m != r.lastM)
+    {
+        r.releaseCoef = fastCoef (m * b.releaseEff, b.fs);
+        r.lastM = m;
+    }
+    return m;
+}
+
+// Hold-then-clamp attack: a jump out of near silence is let through for the attack time.
+VISE_FORCE_INLINE void CompressorEngine::punchEnvelope (const Block& b, float t, float& env, int& punchHold,
+                                                        bool& armed, float releaseCoef) noexcept
+{
+    if (armed && punchHold == 0 && env < 1.0f && t > env + 3.0f)
+    {
+        punchHold = b.punchHoldSamples;
+        armed = false;
+    }
+
+    float c;
+    if (t > env)
+    {
+        if (punchHold > 0)
+        {
+            c = 1.0f;
+            --punchHold;
+        }
+        else
+        {
+            c = b.punchClampCoef;
+        }
+    }
+    else
+    {
+        c = releaseCoef;
+        if (punchHold > 0)
+            --punchHold;
+    }
+    env = follow (env, t, c);
+}
+
+// Opto: the reduction is held after it stops rising, and half of a long one lingers in the slow
+// stage.
+VISE_FORCE_INLINE float CompressorEngine::optoEnvelope (const Block& b, Release& r, float m, float t, float& env,
+                                                        float& slow, int& holdCount) const noexcept
+{
+    float c;
+    if (t >= env)
+    {
+        c = b.attackCoef;
+        holdCount = holdSamples;
+    }
+    else if (holdCount > 0)
+    {
+        --holdCount;
+        c = 1.0f;
+    }
+    else
+    {
+        c = r.releaseCoef;
+    }
+    env = follow (env, t, c);
+
+    float cs;
+    if (env > slow)
+    {
+        cs = b.oneSecondCoef;
+    }
+    else
+    {
+        if (m != r.lastSlowM)
+        {
+            r.optoSlowCoef = fastCoef (m * 1000.0f, b.fs);
+            r.lastSlowM = m;
+        }
+        cs = r.optoSlowCoef;
+    }
+    slow = follow (slow, env, cs);
+    return std::max (0.5f * slow, env);
+}
+
+// One sample of ballistics for every channel, from the targets at k to the reductions at k;
+// returns the sample's smallest gain in dB. Without allPaths only the plain and Punch paths
+// without auto release can run, and the attack does not ramp.
+template <int n, bool allPaths, typename State>
+VISE_FORCE_INLINE float CompressorEngine::ballistics (Block& b, State& s, Release& r, const float (*T)[chunk],
+                                                      float (*grs)[chunk], int k) noexcept
+{
+    if constexpr (allPaths)
+        if (attackMs.isRamping())
+            setAttackCoefficients (b, attackMs.next());
+
+    const auto m = programDependence (b, s.longCompression, s.lastTargetGr, r);
+    const bool autoRelease = allPaths && b.autoRelease;
+    const bool optoPath = allPaths && b.optoPath;
+    float sampleTarget = 0.0f, sampleGainDb = 0.0f;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto t = T[j][k];
+        sampleTarget = std::max (sampleTarget, t);
+
+        // Re-arming.
+        if (t < 1.0f)
+            s.rearmCount[j] = std::min (holdSamples, s.rearmCount[j] + 1);
+        else
+            s.rearmCount[j] = 0;
+        if (s.rearmCount[j] >= holdSamples)
+            s.armed[j] = true;
+
+        if (! b.traits.punch)
+            s.punchHold[j] = 0;
+        if (! autoRelease && ! optoPath)
+            s.slowEnvelope[j] = 0.0f;
+
+        auto& env = s.envelope[j];
+        auto& slow = s.slowEnvelope[j];
+        float gr = env;
+
+        if (b.traits.punch)
+        {
+            punchEnvelope (b, t, env, s.punchHold[j], s.armed[j], autoRelease ? b.autoFastCoef : r.releaseCoef);
+            gr = env;
+            if (autoRelease)
+            {
+                if (s.punchHold[j] > 0)
+                    slow = slow * b.oneMsCoef;
+                else
+                    slowStage (env, slow, b.riseCoef, b.autoSlowCoef);
+                gr = std::max (env, slow);
+            }
+        }
+        else if (optoPath)
+        {
+            gr = optoEnvelope (b, r, m, t, env, slow, s.holdCount[j]);
+        }
+        else if (autoRelease)
+        {
+            env = follow (env, t, t > env ? b.attackCoef : b.autoFastCoef);
+            slowStage (env, slow, b.riseCoef, b.autoSlowCoef);
+            gr = std::max (env, slow);
+        }
+        else
+        {
+            env = follow (env, t, t > env ? b.attackCoef : r.releaseCoef);
+            gr = env;
+        }
+
+        s.gainReduction[j] = gr;
+        grs[j][k] = gr;
+        sampleGainDb = std::min (sampleGainDb, -gr);
+    }
+
+    s.lastTargetGr = sampleTarget;
+    return sampleGainDb;
+}
+
+template <int n>
+void CompressorEngine::plainSpan (Block& b, Release& r, RunningState& L, const float (*T)[chunk], float (*grs)[chunk],
+                                  float* gainDb, int count, const float* const* nextSrc, float (*nextLevels)[chunk],
+                                  int nextCount) noexcept
+{
+    // The plain and Punch paths alone, their state in registers. The detector of the next span
+    // runs in the same loop: each waits on its own previous step, so side by side they take the
+    // time of one.
+    auto s = SpanEnvelopes<n>::from (L);
+    auto step = [&] (int k) noexcept VISE_INLINE_LAMBDA { gainDb[k] = ballistics<n, false> (b, s, r, T, grs, k); };
+
+    if (nextCount > 0)
+    {
+        detect<n> (b, L, [&] (auto& detector) noexcept VISE_INLINE_LAMBDA
+        {
+            const auto both = std::min (count, nextCount);
+            for (int k = 0; k < both; ++k)
+            {
+                detector.step (nextSrc, nextLevels, k);
+                step (k);
+            }
+            for (int k = both; k < nextCount; ++k)
+                detector.step (nextSrc, nextLevels, k);
+            for (int k = both; k < count; ++k)
+                step (k);
+        });
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            step (k);
+    }
+
+    s.to (L);
+}
+
+template <int n, bool blockMode>
+void CompressorEngine::runSpans (juce::AudioBuffer<float>& main, const Buffers& buf, Block& b, Release& r,
+                                 RunningState& L, MeterFeed* meter) noexcept
+{
+    // Feed-forward: the detector does not hear the output, so each stage runs over a span of
+    // samples and the logarithms and exponentials vectorise. The detector runs one span ahead.
+    float levels[2][2][chunk], scSpan[2][2][chunk];
+    float T[2][chunk], grs[2][chunk], gains[2][chunk], gainDb[chunk];
+    const bool rms = b.traits.rmsWindowMs > 0.0f;
+    const auto twoKnee = b.knee > 0.0f ? 2.0f * b.knee : 1.0f;
+    const auto numSamples = b.numSamples;
+
+    detectSpan<n> (b, buf, L, 0, std::min (chunk, numSamples), levels[0], scSpan[0]);
+
+    for (int start = 0, parity = 0; start < numSamples; start += chunk, parity ^= 1)
+    {
+        const auto count = std::min (chunk, numSamples - start);
+        const auto nextStart = start + count;
+        const auto nextCount = std::min (chunk, numSamples - nextStart);
+
+        auto* level = levels[parity];
+        for (int j = 0; j < n; ++j)
+        {
+            if (rms)
+                for (int k = 0; k < count; ++k)
+                    level[j][k] = fastmath::powerToDb (level[j][k]);
+            else
+                for (int k = 0; k < count; ++k)
+                    level[j][k] = fastmath::gainToDb (level[j][k]);
+        }
+
+        targetSpan<n> (level, T, count, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
+
+        if (! b.optoPath && ! b.autoRelease && ! attackMs.isRamping())
+        {
+            const float* src[2] = {};
+            if (nextCount > 0)
+                spanSource<n> (b, buf, nextStart, nextCount, scSpan[parity ^ 1], src);
+            plainSpan<n> (b, r, L, T, grs, gainDb, count, src, levels[parity ^ 1], nextCount);
+        }
+        else
+        {
+            for (int k = 0; k < count; ++k)
+                gainDb[k] = ballistics<n, true> (b, L, r, T, grs, k);
+            if (nextCount > 0)
+                detectSpan<n> (b, buf, L, nextStart, nextCount, levels[parity ^ 1], scSpan[parity ^ 1]);
+        }
+
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < count; ++k)
+                gains[j][k] = fastmath::attenuation (grs[j][k]);
+
+        if (gritActive || colour.target > 0.0f || colour.isRamping())
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const float gain[2] = { gains[0][k], gains[1][k] };
+                outputSample<n, blockMode> (main, buf, L, start + k, gain, gainDb[k], meter);
+            }
+        }
+        else
+        {
+            finishClean (main, buf.io, n, start, count, gains, gainDb, meter);
+            for (int j = 0; j < n; ++j)
+                L.previousOutput[j] = live.previousOutput[j];
+        }
+    }
+}
+
+template <int n, bool blockMode>
+void CompressorEngine::runSamples (juce::AudioBuffer<float>& main, const Buffers& buf, Block& b, Release& r,
+                                   RunningState& L, MeterFeed* meter) noexcept
+{
+    // Feedback or grit: strictly one sample after the other. Held peaks and settled envelopes
+    // repeat values, so their logarithm and exponential are reused.
+    float lastLevel[2] = { -1.0f, -1.0f }, lastLevelDb[2] = { -120.0f, -120.0f };
+    float lastGr[2] = { 0.0f, 0.0f }, lastGain[2] = { 1.0f, 1.0f };
+    const bool rms = b.traits.rmsWindowMs > 0.0f;
+    const auto twoKnee = b.knee > 0.0f ? 2.0f * b.knee : 1.0f;
+
+    detect<n> (b, L, [&] (auto& detector) noexcept VISE_INLINE_LAMBDA
+    {
+        for (int i = 0; i < b.numSamples; ++i)
+        {
+            const float x[2] = { sampleSource (b, buf, L, i, 0), n > 1 ? sampleSource (b, buf, L, i, 1) : 0.0f };
+            const float* src[2] = { x, x + 1 };
+            float level[2][chunk];
+            detector.step (src, level, 0);
+
+            float levelDb[2][chunk];
+            for (int j = 0; j < n; ++j)
+            {
+                if (level[j][0] != lastLevel[j])
+                {
+                    lastLevel[j] = level[j][0];
+                    lastLevelDb[j] = rms ? fastmath::powerToDb (level[j][0]) : fastmath::gainToDb (level[j][0]);
+                }
+                levelDb[j][0] = lastLevelDb[j];
+            }
+
+            float target[2][chunk], gr[2][chunk];
+            targetSpan<n> (levelDb, target, 1, b.linkAmount, b.threshold, b.slope, b.knee, twoKnee, b.range);
+            const auto sampleGainDb = ballistics<n, true> (b, L, r, target, gr, 0);
+
+            for (int j = 0; j < n; ++j)
+            {
+                if (gr[j][0] != lastGr[j])
+                {
+                    lastGr[j] = gr[j][0];
+                    lastGain[j] = fastmath::attenuation (gr[j][0]);
+                }
+            }
+
+            outputSample<n, blockMode> (main, buf, L, i, lastGain, sampleGainDb, meter);
+        }
+    });
+}
+
+template <int n>
+VISE_FORCE_INLINE void CompressorEngine::gritSample (const RunningState& L, const float* wet, float* grit) noexcept
+{
+    // The drive rises with the reduction and is divided out again; the level grows with it.
+    float g[2] = { 1.0f, 1.0f };
+    for (int j = 0; j < n; ++j)
+    {
+        const auto pre = std::min (10.0f, L.envelope[j] * 0.5f);
+        g[j] = fastmath::dbToGain (pre);
+        grit[j] = wet[j] * g[j];
+    }
+    gritStage.process (grit, n);
+    for (int j = 0; j < n; ++j)
+        grit[j] = std::clamp (0.2f + 0.08f * L.envelope[j], 0.2f, 1.0f) / g[j] * grit[j];
+}
+
+// Starts or stops the colour stage; returns its drive for this sample, and its residual in z
+// unless the residual waits for the chunked oversampler.
+template <int n, bool blockMode>
+VISE_FORCE_INLINE float CompressorEngine::colourSample (juce::AudioBuffer<float>& main, bool coloured, float colourAmt,
+                                                        const float* wet, float* z, MeterFeed* meter) noexcept
+{
+    if (! coloured)
+    {
+        if constexpr (blockMode)
+            if (pendingCount > 0)
+                flushColour (main, n, meter);
+        colourActive = false;
+        return 0.0f;
+    }
+
+    if (! colourActive)
+    {
+        if constexpr (blockMode)
+            flushColour (main, n, meter);
+        colourStage.resetFilters();
+        colourActive = true;
+    }
+    const auto drive = fastmath::dbToGain (10.0f * colourAmt + 6.0f);
+    z[0] = wet[0];
+    z[1] = wet[1];
+    if constexpr (! blockMode)
+    {
+        colourStage.setDrive (drive);
+        colourStage.process (z, n);
+    }
+    return drive;
+}
+
+// Delay, grit, colour, makeup, mix, alignment and metering for sample i.
+template <int n, bool blockMode>
+VISE_FORCE_INLINE void CompressorEngine::outputSample (juce::AudioBuffer<float>& main, const Buffers& buf,
+                                                       RunningState& L, int i, const float* gain, float sampleGainDb,
+                                                       MeterFeed* meter) noexcept
+{
+    const auto M = mix.next();
+    const auto G = makeupGain.next();
+    const auto colourAmt = colour.next();
+
+    float dry[2] = {}, wet[2] = {};
+    float inputPeak = 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        dry[j] = lookaheadDelay.push (j, buf.io[j][i]);
+        wet[j] = dry[j] * gain[j];
+        inputPeak = std::max (inputPeak, std::abs (dry[j]));
+    }
+
+    float grit[2] = {};
+    if (gritActive)
+        gritSample<n> (L, wet, grit);
+
+    float z[2] = {};
+    const bool coloured = colourAmt > 0.0f;
+    const auto drive = colourSample<n, blockMode> (main, coloured, colourAmt, wet, z, meter);
+
+    float outputPeak = 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        L.previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
+        const auto clean = dry[j] + (wet[j] * G - dry[j]) * M;
+        auto out = colourStage.align (j, clean);
+        if (gritActive)
+            out += G * grit[j] * M;
+
+        if constexpr (blockMode)
+        {
+            if (coloured)
+                pendingZ[j][pendingCount] = z[j];
+        }
+        else
+        {
+            if (coloured)
+                out += colourAmt * z[j] * G * M;
+        }
+
+        buf.io[j][i] = out;
+        outputPeak = std::max (outputPeak, std::abs (out));
+    }
+    colourStage.advanceRing();
+    lookaheadDelay.advance();
+
+    if constexpr (blockMode)
+    {
+        if (coloured)
+        {
+            // Metering waits for the colour residual.
+            if (pendingCount == 0)
+                pendingStart = i;
+            pendingDrive[pendingCount] = drive;
+            pendingScale[pendingCount] = colourAmt;
+            pendingG[pendingCount] = G;
+            pendingM[pendingCount] = M;
+            pendingInput[pendingCount] = inputPeak;
+            pendingGainDb[pendingCount] = sampleGainDb;
+            if (++pendingCount == chunk)
+                flushColour (main, n, meter);
+            return;
+        }
+    }
+
+    if (meter != nullptr)
+        meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+}
+
 
 void CompressorEngine::finishClean (juce::AudioBuffer<float>& main, float* const* io, int n, int start, int count,
                                     const float (*gains)[chunk], const float* gainDb, MeterFeed* meter) noexcept

@@ -87,5 +87,52 @@ private:
     float pendingZ[2][chunk] {};
     float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
     float pendingInput[chunk] {}, pendingGainDb[chunk] {};
+
+    // The stages of `run`: detector, gain computer, ballistics and output stage. The running
+    // state is passed by reference into inlined steps so that it stays in registers.
+    struct Buffers;
+    struct Release;
+    template <int n>
+    struct SpanEnvelopes;
+
+    template <int n, bool blockMode>
+    void runChannels (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, Block& b,
+                      RunningState& L, MeterFeed* meter) noexcept;
+    template <int n, bool blockMode>
+    void runSpans (juce::AudioBuffer<float>& main, const Buffers& buf, Block& b, Release& r, RunningState& L,
+                   MeterFeed* meter) noexcept;
+    template <int n, bool blockMode>
+    void runSamples (juce::AudioBuffer<float>& main, const Buffers& buf, Block& b, Release& r, RunningState& L,
+                     MeterFeed* meter) noexcept;
+
+    static float sampleSource (const Block& b, const Buffers& buf, const RunningState& L, int i, int j) noexcept;
+    template <int n>
+    static void spanSource (const Block& b, const Buffers& buf, int start, int count, float (*scSpan)[chunk],
+                            const float** src) noexcept;
+    template <int n, typename F>
+    void detect (const Block& b, RunningState& L, F&& f) const noexcept;
+    template <int n>
+    void detectSpan (const Block& b, const Buffers& buf, RunningState& L, int start, int count, float (*levels)[chunk],
+                     float (*scSpan)[chunk]) const noexcept;
+
+    static float programDependence (const Block& b, float& longCompression, float lastTargetGr, Release& r) noexcept;
+    static void punchEnvelope (const Block& b, float t, float& env, int& punchHold, bool& armed,
+                               float releaseCoef) noexcept;
+    float optoEnvelope (const Block& b, Release& r, float m, float t, float& env, float& slow,
+                        int& holdCount) const noexcept;
+    template <int n, bool allPaths, typename State>
+    float ballistics (Block& b, State& s, Release& r, const float (*T)[chunk], float (*grs)[chunk], int k) noexcept;
+    template <int n>
+    void plainSpan (Block& b, Release& r, RunningState& L, const float (*T)[chunk], float (*grs)[chunk], float* gainDb,
+                    int count, const float* const* nextSrc, float (*nextLevels)[chunk], int nextCount) noexcept;
+
+    template <int n>
+    void gritSample (const RunningState& L, const float* wet, float* grit) noexcept;
+    template <int n, bool blockMode>
+    float colourSample (juce::AudioBuffer<float>& main, bool coloured, float colourAmt, const float* wet, float* z,
+                        MeterFeed* meter) noexcept;
+    template <int n, bool blockMode>
+    void outputSample (juce::AudioBuffer<float>& main, const Buffers& buf, RunningState& L, int i, const float* gain,
+                       float sampleGainDb, MeterFeed* meter) noexcept;
 };
 } // namespace vise
