@@ -2,7 +2,7 @@
 # targets and are not ours to fix.
 set(CORVEL_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wunused -Wimplicit-fallthrough)
+    -Wunused -Wimplicit-fallthrough -Werror)
 
 function(corvel_project_warnings sources)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

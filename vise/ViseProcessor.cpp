@@ -79,6 +79,28 @@ juce::AudioProcessorValueTreeState::ParameterLayout ViseProcessor::createLayout(
     return layout;
 }
 
+EngineSettings ViseProcessor::readSettings() const
+{
+    const auto& p = *this;
+    EngineSettings s;
+    s.threshold = p.threshold->get();
+    s.ratio = p.ratio->get();
+    s.knee = p.knee->get();
+    s.attack = p.attack->get();
+    s.release = p.release->get();
+    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= 0.0001f;
+    s.lookahead = p.lookahead->get();
+    s.range = p.range->get();
+    s.scHighPass = p.scHighPass->get();
+    s.link = p.link->get();
+    s.style = p.style->getIndex();
+    s.makeup = p.makeup->get();
+    s.autoMakeup = p.autoMakeup->get();
+    s.mix = p.mix->get();
+    s.externalSc = p.externalSc->get();
+    s.color = p.color->get();
+    return s;
+}
 juce::AudioProcessorEditor* ViseProcessor::createEditor()
 {
     tarrow::TarrowEditor::forcedSkin() = tarrow::Skin::basalt;
@@ -87,7 +109,7 @@ juce::AudioProcessorEditor* ViseProcessor::createEditor()
 
 void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
 {
-    const auto settings = readSettings (*this);
+    const auto settings = readSettings();
     for (auto& engine : engines)
         engine.prepare (newSampleRate, settings);
 
@@ -113,7 +135,7 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
 
 void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
 {
-    auto settings = readSettings (*this);
+    auto settings = readSettings();
     const auto n = std::min (main.getNumChannels(), 2);
     const auto numSamples = main.getNumSamples();
 

@@ -24,6 +24,8 @@ public:
     /** The engine currently producing the output (for tests and diagnostics). */
     const CompressorEngine& getActiveEngine() const noexcept { return engines[(size_t) activeEngine]; }
     bool isStyleFading() const noexcept { return styleFadeRemaining > 0; }
+    /** The parameters as the engine sees them, by atomic loads; safe on any thread. */
+    EngineSettings readSettings() const;
 
 protected:
     void prepareDsp (double sampleRate, int maximumBlockSize) override;
@@ -49,8 +51,6 @@ private:
     juce::AudioParameterFloat* mix = nullptr;
     juce::AudioParameterBool* externalSc = nullptr;
     juce::AudioParameterFloat* color = nullptr;
-
-    friend EngineSettings readSettings (const ViseProcessor&);
 
     std::array<CompressorEngine, 2> engines;
     int activeEngine = 0;

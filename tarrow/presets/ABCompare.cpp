@@ -12,8 +12,8 @@ namespace
     size_t index (int slot) { return slot == 0 ? 0u : 1u; }
 } // namespace
 
-ABCompare::ABCompare (juce::AudioProcessorValueTreeState& params)
-    : parameters (params)
+ABCompare::ABCompare (juce::AudioProcessorValueTreeState& params, UndoGrouping* grouping)
+    : parameters (params), undoGrouping (grouping)
 {
 }
 
@@ -39,7 +39,7 @@ void ABCompare::switchTo (int slot)
     }
 
     {
-        UndoGroup undo (parameters, "A/B switch");
+        UndoGroup undo (parameters, undoGrouping, "A/B switch");
         snapshot::apply (parameters.processor, targetTree);
     }
 

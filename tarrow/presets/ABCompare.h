@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarrow/presets/UndoGrouping.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarrow
@@ -15,7 +17,8 @@ namespace tarrow
 class ABCompare : public juce::ChangeBroadcaster
 {
 public:
-    explicit ABCompare (juce::AudioProcessorValueTreeState& parameters);
+    /** Switches become one undo step through the grouping when one is given. */
+    explicit ABCompare (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* undoGrouping = nullptr);
     ~ABCompare() override;
 
     void switchTo (int slot);
@@ -32,6 +35,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& parameters;
+    UndoGrouping* const undoGrouping;
     juce::ValueTree slots[2];
     int active = 0;
     juce::CriticalSection lock;

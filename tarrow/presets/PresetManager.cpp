@@ -33,8 +33,9 @@ void PresetManager::KeptValues::restore()
 
 //==============================================================================
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product,
-                              FactoryPresetList factoryTable)
+                              FactoryPresetList factoryTable, UndoGrouping* grouping)
     : parameters (params),
+      undoGrouping (grouping),
       productName (product),
       productFolder (presetStorage::productFolder (product)),
       factoryPresets (std::move (factoryTable))
@@ -139,7 +140,7 @@ void PresetManager::loadPreset (int index)
     const auto entry = entries[static_cast<size_t> (index)];
 
     {
-        UndoGroup undo (parameters, "Load preset");
+        UndoGroup undo (parameters, undoGrouping, "Load preset");
         KeptValues kept (processor());
 
         if (entry.isFactory)
@@ -508,7 +509,7 @@ void PresetManager::applyDefaultFile()
 void PresetManager::loadDefault()
 {
     {
-        UndoGroup undo (parameters, "Load default");
+        UndoGroup undo (parameters, undoGrouping, "Load default");
         KeptValues kept (processor());
         snapshot::resetToDefaults (processor());
         applyDefaultFile();
@@ -523,7 +524,7 @@ void PresetManager::loadDefault()
 void PresetManager::loadInit()
 {
     {
-        UndoGroup undo (parameters, "Load init");
+        UndoGroup undo (parameters, undoGrouping, "Load init");
         KeptValues kept (processor());
         snapshot::resetToDefaults (processor());
         kept.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/presets/FactoryPreset.h"
+#include "tarrow/presets/UndoGrouping.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,7 +40,7 @@ public:
     /** Scans the presets folder, reads the favourites and, when the user has a Default preset,
         starts on it with nothing to undo. */
     PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName,
-                   FactoryPresetList factoryPresets);
+                   FactoryPresetList factoryPresets, UndoGrouping* undoGrouping = nullptr);
     ~PresetManager() override;
 
     //==============================================================================
@@ -102,6 +103,7 @@ private:
     };
 
     juce::AudioProcessorValueTreeState& parameters;
+    UndoGrouping* const undoGrouping;
     const juce::String productName;
     const juce::File productFolder;
     juce::String referenceName;

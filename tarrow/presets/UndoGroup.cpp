@@ -1,27 +1,20 @@
 #include "tarrow/presets/UndoGroup.h"
 
-#include "tarrow/processor/TarrowProcessor.h"
-
 namespace tarrow
 {
-UndoGroup::UndoGroup (juce::AudioProcessorValueTreeState& params, const juce::String& name)
-    : parameters (params)
+UndoGroup::UndoGroup (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* undoGrouping,
+                      const juce::String& name)
+    : grouping (undoGrouping)
 {
-    if (auto* owner = dynamic_cast<TarrowProcessor*> (&parameters.processor))
-    {
-        owner->beginUndoGroup (name);
-        grouped = true;
-    }
+    if (grouping != nullptr)
+        grouping->beginUndoGroup (name);
     else if (parameters.undoManager != nullptr)
-    {
         parameters.undoManager->beginNewTransaction (name);
-    }
 }
 
 UndoGroup::~UndoGroup()
 {
-    if (grouped)
-        if (auto* owner = dynamic_cast<TarrowProcessor*> (&parameters.processor))
-            owner->endUndoGroup();
+    if (grouping != nullptr)
+        grouping->endUndoGroup();
 }
 } // namespace tarrow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarrow/presets/UndoGrouping.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarrow
@@ -7,7 +9,7 @@ namespace tarrow
 /** Makes everything recorded while it lives one undo step under a name (a preset load, Default,
     Init, an A/B switch), instead of one step per changed parameter.
 
-    Works through the framework processor's gesture recording; with any other processor it only
+    Works through the given grouping (the processor's gesture recording); without one it only
     begins the named transaction.
 
     Thread safety: message thread only.
@@ -15,12 +17,11 @@ namespace tarrow
 class UndoGroup
 {
 public:
-    UndoGroup (juce::AudioProcessorValueTreeState& parameters, const juce::String& name);
+    UndoGroup (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* grouping, const juce::String& name);
     ~UndoGroup();
 
 private:
-    juce::AudioProcessorValueTreeState& parameters;
-    bool grouped = false;
+    UndoGrouping* grouping;
 
     JUCE_DECLARE_NON_COPYABLE (UndoGroup)
 };

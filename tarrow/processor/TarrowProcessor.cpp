@@ -8,8 +8,8 @@ TarrowProcessor::TarrowProcessor (juce::AudioProcessorValueTreeState::ParameterL
                                   Options options)
     : juce::AudioProcessor (makeBuses (options)),
       apvts (*this, &undoManager, "TARROW_STATE", withBypass (std::move (productLayout))),
-      presetManager (apvts, productShortName, std::move (factoryPresets)),
-      abCompare (apvts),
+      presetManager (apvts, productShortName, std::move (factoryPresets), this),
+      abCompare (apvts, this),
       monoToStereo (options.monoToStereo),
       productName (productShortName)
 {

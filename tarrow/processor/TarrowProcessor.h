@@ -27,6 +27,7 @@ namespace tarrow
     from the editor while audio runs.
 */
 class TarrowProcessor : public juce::AudioProcessor,
+                        public UndoGrouping,
                         private juce::AudioProcessorListener,
                         private juce::Timer
 {
@@ -95,8 +96,8 @@ public:
     float getUiScale() const;
     void setUiScale (float scale);
     /** Until the matching end, recorded changes join one undo step of that name (see UndoGroup). */
-    void beginUndoGroup (const juce::String& name);
-    void endUndoGroup();
+    void beginUndoGroup (const juce::String& name) override;
+    void endUndoGroup() override;
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;

@@ -2,8 +2,6 @@
 
 namespace vise
 {
-class ViseProcessor;
-
 /** The parameters as the engine sees them during one block, in real units. */
 struct EngineSettings
 {
@@ -24,7 +22,4 @@ struct EngineSettings
     bool externalSc = false;
     float color = 0.0f;         // percent
 };
-
-/** Atomic loads of the processor's parameters; safe on any thread. */
-EngineSettings readSettings (const ViseProcessor& processor);
 } // namespace vise

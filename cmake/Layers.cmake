@@ -1,0 +1,75 @@
+# The code is built in layers, each an object library that sees only its own headers, the
+# headers of the layers it may use and the JUCE modules it may use (with their dependencies).
+# A wrong include therefore fails to build. The headers are reached through a folder of links per
+# layer, because the source tree's root would make every header visible.
+#
+# JUCE itself is compiled once, in the plug-in's shared code target; the layers compile with its
+# definitions and options and their objects go into that target.
+
+set(CORVEL_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
+
+# The module and every module it depends on, read from the modules' own declarations.
+function(corvel_juce_module_closure out)
+    set(pending ${ARGN})
+    set(closure)
+    while(pending)
+        list(POP_FRONT pending module)
+        if(module IN_LIST closure)
+            continue()
+        endif()
+        list(APPEND closure ${module})
+        file(STRINGS ${JUCE_MODULES_DIR}/${module}/${module}.h declaration REGEX "^[ \t]*dependencies:")
+        string(REGEX REPLACE "^[ \t]*dependencies:[ \t]*" "" declaration "${declaration}")
+        string(REGEX REPLACE "[ \t,]+" ";" declaration "${declaration}")
+        list(APPEND pending ${declaration})
+    endwhile()
+    set(${out} ${closure} PARENT_SCOPE)
+endfunction()
+
+function(corvel_link_into folder source target)
+    get_filename_component(parent ${folder}/${target} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${folder}/${target})
+        file(CREATE_LINK ${source} ${folder}/${target} SYMBOLIC)
+    endif()
+endfunction()
+
+# usage: corvel_add_layer(NAME SOURCES files... [USES layers...] [JUCE modules...])
+# SOURCES are paths relative to the source root (headers and .cpp files).
+function(corvel_add_layer name)
+    cmake_parse_arguments(LAYER "" "" "SOURCES;USES;JUCE" ${ARGN})
+    # Links are only ever added: removing would risk following one into the tree it points at.
+    set(stage ${CORVEL_LAYER_ROOT}/${name})
+    set(compiled)
+    foreach(file IN LISTS LAYER_SOURCES)
+        if(file MATCHES "\\.h$")
+            corvel_link_into(${stage}/include ${CMAKE_SOURCE_DIR}/${file} ${file})
+        else()
+            list(APPEND compiled ${CMAKE_SOURCE_DIR}/${file})
+        endif()
+    endforeach()
+
+    corvel_juce_module_closure(modules ${LAYER_JUCE})
+    foreach(module IN LISTS modules)
+        corvel_link_into(${stage}/juce ${JUCE_MODULES_DIR}/${module} ${module})
+    endforeach()
+
+    add_library(${name} OBJECT ${compiled})
+    target_include_directories(${name} PUBLIC ${stage}/include)
+    target_include_directories(${name} SYSTEM PUBLIC ${stage}/juce)
+    target_link_libraries(${name} PUBLIC ${LAYER_USES})
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:CorvelCompressor,COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:CorvelCompressor,COMPILE_OPTIONS>)
+    corvel_project_warnings("${compiled}")
+endfunction()
+
+# The layer's files: every header and source directly in the given folders (relative paths).
+function(corvel_layer_files out)
+    set(files)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+            ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND files ${found})
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
