@@ -1,13 +1,14 @@
 #pragma once
 
 #include "tarrow/ui/TarrowEditor.h"
+#include "vise/ui/ViseScreen.h"
 
 namespace vise
 {
 class ViseProcessor;
 
-/** The compressor's editor: the framework frame in the basalt skin. Its content area stays empty
-    until the compressor's own controls arrive. */
+/** The compressor's editor: the framework frame in the basalt skin, its content area filled by
+    the history screen until the compressor's own controls arrive. */
 class ViseEditor : public tarrow::TarrowEditor
 {
 public:
@@ -20,5 +21,10 @@ public:
     void layoutContent (juce::Rectangle<int> area) override;
 
     static tarrow::Accent productAccent();
+
+    ViseScreen& getScreen() noexcept { return screen; }
+
+private:
+    ViseScreen screen;
 };
 } // namespace vise
