@@ -15,6 +15,7 @@ public:
         c.setVisible (true);
         auto* recorder = new RepaintRecorder (c);
         c.setCachedComponentImage (recorder);
+        recorder->clear(); // installing it repaints once
         return *recorder;
     }
 
