@@ -90,9 +90,14 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
     }
 
     const auto bounds = editor->screenBounds();
-    std::cout << "window: " << bounds.getX() << " " << bounds.getY() << " " << bounds.getWidth() << " "
-              << bounds.getHeight() << "\n"
-              << "ready" << std::endl;
+    const auto place = "window: " + juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
+                       + juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight());
+    std::cout << place << "\nready" << std::endl;
+    if (options.readyFile != juce::File() && ! options.readyFile.replaceWithText (place + "\n"))
+    {
+        std::cerr << "error: could not write " << options.readyFile.getFullPathName() << "\n";
+        return 1;
+    }
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + options.timeoutSeconds * 1000.0;
     while (! options.stopFile.existsAsFile() && juce::Time::getMillisecondCounterHiRes() < deadline)

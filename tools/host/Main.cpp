@@ -37,10 +37,10 @@ void usage()
                  "    (opens the plug-in's editor through the VST3 interface in a window, reports its size and whether\n"
                  "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
                  "     size it settles at and the state's uiScale; then closes it)\n"
-                 "  corvel-host live BUNDLE --stop-file FILE [--picture OUT.png] [--timeout S]\n"
+                 "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
                  "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
-                 "     FILE exists; prints the window's place and \"ready\", at the end saves the window's picture and\n"
-                 "     prints every parameter)\n";
+                 "     FILE exists; prints (and writes to the ready file) the window's place; at the end saves the\n"
+                 "     window's picture and prints every parameter)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -591,6 +591,8 @@ int runLive (const juce::StringArray& args)
             options.stopFile = value;
         else if (args[i] == "--picture")
             options.picture = value;
+        else if (args[i] == "--ready-file")
+            options.readyFile = value;
         else if (args[i] == "--timeout")
             options.timeoutSeconds = juce::jlimit (1.0, 3600.0, args[i + 1].getDoubleValue());
         else
