@@ -3,6 +3,27 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+
+namespace
+{
+// A bare X server (Xvfb, no window manager) lacks atoms that JUCE sets on new windows, and Xlib's
+// default handler ends the process on the resulting protocol error. JUCE's own applications ignore
+// such errors; a test program is no JUCE application, so it installs the same handler itself.
+void ignoreXProtocolErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*)
+                 { return 0; });
+}
+} // namespace
+#endif
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -11,6 +32,9 @@ int main (int argc, char** argv)
     // programs the tests start inherit this too.
     testing_presets::TempHome home;
 
+#if JUCE_LINUX
+    ignoreXProtocolErrors();
+#endif
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,13 @@
 #include "tarrow/presets/PresetManager.h"
 
 #include "tarrow/presets/ParameterSnapshot.h"
+#include "tarrow/presets/PresetSearch.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/presets/SmallFileReader.h"
 #include "tarrow/presets/Trash.h"
 #include "tarrow/presets/UndoGroup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarrow
@@ -533,5 +535,69 @@ void PresetManager::loadInit()
     currentIndex = -1;
     setPresetName ("Init");
     sendChangeMessage();
+}
+
+//==============================================================================
+juce::String PresetManager::categoryLabel (const PresetEntry& entry)
+{
+    return entry.category.isEmpty() ? juce::String ("Factory") : entry.category;
+}
+
+std::vector<BrowserRow> PresetManager::buildRows (const juce::String& query) const
+{
+    return query.trim().isEmpty() ? sectionRows() : searchRows (query);
+}
+
+std::vector<BrowserRow> PresetManager::sectionRows() const
+{
+    std::vector<BrowserRow> rows;
+    const auto count = static_cast<int> (entries.size());
+    juce::StringArray sections;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (isFavourite (i))
+        {
+            if (rows.empty())
+                rows.push_back ({ true, "Favourites", -1 });
+
+            rows.push_back ({ false, entries[static_cast<size_t> (i)].name, i });
+        }
+
+        sections.addIfNotAlreadyThere (categoryLabel (entries[static_cast<size_t> (i)]));
+    }
+
+    for (const auto& section : sections)
+    {
+        rows.push_back ({ true, section, -1 });
+
+        for (int i = 0; i < count; ++i)
+            if (categoryLabel (entries[static_cast<size_t> (i)]) == section)
+                rows.push_back ({ false, entries[static_cast<size_t> (i)].name, i });
+    }
+
+    return rows;
+}
+
+std::vector<BrowserRow> PresetManager::searchRows (const juce::String& query) const
+{
+    const auto terms = presetSearch::splitTerms (query);
+    std::vector<int> found;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (presetSearch::matches (entries[i], terms))
+            found.push_back (static_cast<int> (i));
+
+    std::stable_partition (found.begin(), found.end(), [this] (int i)
+                           { return isFavourite (i); });
+
+    const auto n = static_cast<int> (found.size());
+    std::vector<BrowserRow> rows;
+    rows.push_back ({ true, n == 0 ? juce::String ("No presets match") : juce::String (n) + (n == 1 ? " preset" : " presets"), -1 });
+
+    for (auto i : found)
+        rows.push_back ({ false, entries[static_cast<size_t> (i)].name, i });
+
+    return rows;
 }
 } // namespace tarrow

@@ -23,6 +23,14 @@ struct PresetEntry
     juce::String description;
 };
 
+/** One line of the preset browser's list: a section header, the result-count line, or a preset. */
+struct BrowserRow
+{
+    bool isHeader = false;
+    juce::String text;
+    int entryIndex = -1;
+};
+
 /** Named sets of parameter values: the product's factory table, the user's preset files, the
     current preset and whether it has been edited, favourites, and the Default and Init presets.
 
@@ -76,6 +84,14 @@ public:
     bool saveFavourites();
     const juce::StringArray& getFavourites() const noexcept { return favourites; }
 
+    //==============================================================================
+    /** The entry's category, or "Factory" when it has none. */
+    static juce::String categoryLabel (const PresetEntry& entry);
+
+    /** The browser's rows: with an empty query the favourites, then one section per category;
+        otherwise a count line and the matches, favourites first. */
+    std::vector<BrowserRow> buildRows (const juce::String& query) const;
+
     bool hasDefault() const;
     bool saveDefault();
     bool resetDefaultToInit();
@@ -92,6 +108,8 @@ private:
     void applyFactoryValues (const FactoryPreset& preset);
     void rebuildReference (const juce::String& name);
     bool fillReferenceFromFile (const juce::File& file);
+    std::vector<BrowserRow> sectionRows() const;
+    std::vector<BrowserRow> searchRows (const juce::String& query) const;
     std::unique_ptr<juce::XmlElement> makePresetXml (const juce::String& description) const;
 
     /** Keeps the product's loudness helpers where they were across a load. */

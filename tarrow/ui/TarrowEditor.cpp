@@ -177,13 +177,16 @@ TarrowEditor::TarrowEditor (TarrowProcessor& p, const juce::String& shortName, A
       accent (productAccent),
       lookAndFeel (takeLookAndFeel()),
       content (*this),
+      header (p, shortName),
       footer (content),
       bypassChip ("Bypass", rangedBypass (p), &p.undoManager),
       deltaChip ("Delta"),
       matchChip ("Match")
 {
-    // The header bar arrives with its own issue; until then an empty strip holds its place.
-    header.setName (shortName);
+    header.onInterfaceSize = [this] (float factor)
+    { setInterfaceSize (factor); };
+    header.onSkinChosen = [this] (Skin skin)
+    { chooseSkin (skin); };
     content.addMouseListener (&footer, true);
 
     constrainer.isCornerDrag = [this] {
@@ -266,6 +269,7 @@ void TarrowEditor::chooseSkin (Skin skin)
     applySkin (effectiveSkin (skin), chosenAccent);
     applyColours (*lookAndFeel);
     layout (content.getLocalBounds());
+    header.resized(); // its brand width depends on the skin, not only on its size
     sendLookAndFeelChange();
     content.repaint();
 }

@@ -3,6 +3,7 @@
 #include "tarrow/processor/TarrowProcessor.h"
 #include "tarrow/ui/CallbackTimer.h"
 #include "tarrow/ui/FooterBar.h"
+#include "tarrow/ui/HeaderBar.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
@@ -82,7 +83,7 @@ public:
 
     Content& getContent() noexcept { return content; }
     FooterBar& getFooter() noexcept { return footer; }
-    juce::Component& getHeader() noexcept { return header; }
+    HeaderBar& getHeader() noexcept { return header; }
     ToggleChip& getBypassChip() noexcept { return bypassChip; }
     ToggleChip& getDeltaChip() noexcept { return deltaChip; }
     ToggleChip& getMatchChip() noexcept { return matchChip; }
@@ -111,7 +112,7 @@ private:
     Accent accent;
     std::shared_ptr<LookAndFeel> lookAndFeel;
     Content content;
-    juce::Component header;
+    HeaderBar header;
     FooterBar footer;
     Constrainer constrainer;
     ToggleChip bypassChip, deltaChip, matchChip;

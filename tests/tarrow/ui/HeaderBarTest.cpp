@@ -1,0 +1,264 @@
+#include "tarrow/ui/HeaderBar.h"
+
+#include "support/EditorHarness.h"
+#include "support/ParameterAccess.h"
+#include "support/UiTestHelpers.h"
+#include "tarrow/ui/Help.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarrow;
+using testing_support::drainMessages;
+using testing_support::param;
+using testing_support::real;
+using testing_support::setReal;
+
+namespace
+{
+struct Header : testing_support::EditorHarness
+{
+    juce::StringArray menuTexts (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            texts.add (it.getItem().text);
+        return texts;
+    }
+
+    const juce::PopupMenu* subMenu (const juce::PopupMenu& menu, const juce::String& name)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == name)
+                return it.getItem().subMenu.get();
+        return nullptr;
+    }
+
+    juce::String tickedIn (const juce::PopupMenu& menu)
+    {
+        juce::StringArray ticked;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isTicked)
+                ticked.add (it.getItem().text);
+        return ticked.joinIntoString ("|");
+    }
+
+    void run (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().action();
+        ADD_FAILURE() << "no item " << text;
+    }
+
+    /** Types into the open prompt and presses its button (1) or Cancel (0). */
+    void answerPrompt (const juce::String& text, int result = 1)
+    {
+        auto* window = header().getPromptWindow();
+        ASSERT_NE (window, nullptr);
+        window->getTextEditor ("text")->setText (text);
+        window->exitModalState (result);
+        drainMessages();
+    }
+
+    juce::String promptMessage()
+    {
+        return header().getPromptWindow() != nullptr ? header().getPromptMessage() : juce::String ("(no prompt)");
+    }
+};
+} // namespace
+
+TEST_F (Header, LaysOutTheControlsAtTheStandardSize)
+{
+    auto& h = header();
+    EXPECT_EQ (h.getBounds(), juce::Rectangle<int> (0, 0, 820, 52));
+    EXPECT_EQ (h.getBrandBounds(), juce::Rectangle<int> (12, 8, 300, 34));
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> expected[] = {
+        { &h.getSettingsButton(), { 778, 8, 30, 34 } },
+        { &h.getCopyButton(), { 738, 8, 28, 34 } },
+        { &h.getChipB(), { 704, 11, 30, 28 } },
+        { &h.getChipA(), { 670, 11, 30, 28 } },
+        { &h.getRedoButton(), { 626, 8, 28, 34 } },
+        { &h.getUndoButton(), { 596, 8, 28, 34 } },
+        { &h.getPreviousButton(), { 245, 8, 28, 34 } },
+        { &h.getPresetField(), { 277, 8, 238, 34 } },
+        { &h.getNextButton(), { 519, 8, 28, 34 } },
+        { &h.getSaveButton(), { 547, 8, 28, 34 } },
+    };
+
+    for (const auto& [c, bounds] : expected)
+        EXPECT_EQ (c->getBounds(), bounds) << c->getName();
+
+    // Narrower than the preset group: still centred, right group squeezed to nothing.
+    h.setSize (300, 52);
+    EXPECT_EQ (h.getPreviousButton().getX(), -15);
+    EXPECT_EQ (h.getSaveButton().getRight(), 315);
+    EXPECT_EQ (h.getSettingsButton().getWidth(), 0);
+}
+
+TEST_F (Header, ControlsCarryTheirHelpTexts)
+{
+    auto& h = header();
+    EXPECT_EQ (findHelp (&h.getPresetField()), "Presets: click to browse and search; * = edited (Revert in the panel)");
+    EXPECT_EQ (findHelp (&h.getChipB()), "A/B: switch between two settings to compare them");
+    EXPECT_EQ (h.getSettingsButton().getName(), "Settings");
+    EXPECT_EQ (h.getRedoButton().getName(), "Redo");
+    EXPECT_EQ (h.getChipA().getText(), "A");
+}
+
+TEST_F (Header, FollowsThePresetTheEditedStateUndoAndTheSlot)
+{
+    auto& h = header();
+    EXPECT_EQ (h.getPresetField().getPresetName(), "Default");
+    EXPECT_FALSE (h.getUndoButton().isActive());
+    EXPECT_FALSE (h.getRedoButton().isActive());
+    EXPECT_TRUE (h.getChipA().isOn());
+
+    h.getNextButton().onClick(); // from Default: the first entry
+    drainMessages();
+    EXPECT_EQ (h.getPresetField().getPresetName(), "Gentle Leveler");
+    EXPECT_FALSE (h.getPresetField().isDirty());
+    EXPECT_TRUE (h.getUndoButton().isActive());
+
+    // An edit shows as "*" within the 4 Hz check, with no change message needed.
+    setReal (processor, "threshold", -33.0f);
+    ASSERT_GE (testing_support::pumpMessagesUntil ([&]
+                                                   { return h.getPresetField().isDirty(); },
+                                                   2000),
+               0.0);
+
+    h.getUndoButton().onClick();
+    drainMessages();
+    EXPECT_TRUE (h.getRedoButton().isActive());
+    h.getPreviousButton().onClick();
+    drainMessages();
+    EXPECT_EQ (h.getPresetField().getPresetName(), "Peak Catcher"); // wraps around
+    EXPECT_FALSE (h.getRedoButton().isActive()); // a new step drops the redo history
+
+    h.getChipB().toggle();
+    EXPECT_TRUE (h.getChipB().isOn());
+    EXPECT_FALSE (h.getChipA().isOn());
+    EXPECT_EQ (processor.abCompare.getActiveSlot(), 1);
+    EXPECT_EQ (h.getChipB().getStateTarget(), 1.0f);
+
+    // Clicking the active chip leaves it on.
+    h.getChipB().toggle();
+    EXPECT_TRUE (h.getChipB().isOn());
+    EXPECT_EQ (processor.abCompare.getActiveSlot(), 1);
+
+    // A slot change from elsewhere (a host state restore) lights the chips too.
+    processor.abCompare.readState (juce::ValueTree ("AB_COMPARE"));
+    drainMessages();
+    EXPECT_TRUE (h.getChipA().isOn());
+}
+
+TEST_F (Header, SettingsMenuSizesSkinsAndDefault)
+{
+    auto& h = header();
+    float chosen = 0.0f;
+    h.onInterfaceSize = [&] (float f)
+    { chosen = f; };
+
+    processor.setUiScale (1.26f);
+    auto menu = h.buildSettingsMenu();
+    EXPECT_EQ (menuTexts (menu).joinIntoString ("|"), "Compressor  v1.0.12|Interface size|Load Default preset");
+    ASSERT_NE (subMenu (menu, "Interface size"), nullptr);
+    EXPECT_EQ (menuTexts (*subMenu (menu, "Interface size")).joinIntoString ("|"), "75%|100%|125%|150%|175%|200%");
+    EXPECT_EQ (tickedIn (*subMenu (menu, "Interface size")), "125%");
+    run (*subMenu (menu, "Interface size"), "150%");
+    EXPECT_FLOAT_EQ (chosen, 1.5f);
+
+    processor.setUiScale (1.3f);
+    EXPECT_EQ (tickedIn (*subMenu (h.buildSettingsMenu(), "Interface size")), "");
+
+    // The editor frame's wiring resizes the window.
+    editor->getHeader().onInterfaceSize = nullptr;
+    auto fresh = std::unique_ptr<vise::ViseEditor> (dynamic_cast<vise::ViseEditor*> (processor.createEditor()));
+    run (*subMenu (fresh->getHeader().buildSettingsMenu(), "Interface size"), "75%");
+    EXPECT_EQ (fresh->getWidth(), 615);
+    fresh.reset();
+
+    // Without a forced skin the Skin submenu appears and reaches the frame.
+    const auto forced = TarrowEditor::forcedSkin();
+    TarrowEditor::forcedSkin().reset();
+    Skin picked = Skin::basalt;
+    h.onSkinChosen = [&] (Skin s)
+    { picked = s; };
+    h.extendSettingsMenu = [] (juce::PopupMenu& m)
+    { m.addItem ("Extra", [] {}); };
+    menu = h.buildSettingsMenu();
+    TarrowEditor::forcedSkin() = forced;
+    EXPECT_EQ (menuTexts (menu).joinIntoString ("|"), "Compressor  v1.0.12|Interface size|Skin|Extra|Load Default preset");
+    EXPECT_EQ (tickedIn (*subMenu (menu, "Skin")), "Studio (dark)"); // basalt is not light
+    run (*subMenu (menu, "Skin"), "Instrument (light)");
+    EXPECT_EQ (picked, Skin::instrument);
+
+    setReal (processor, "ratio", 8.0f);
+    run (menu, "Load Default preset");
+    EXPECT_FLOAT_EQ (real (processor, "ratio"), param (processor, "ratio").convertFrom0to1 (param (processor, "ratio").getDefaultValue()));
+    EXPECT_EQ (processor.presetManager.getCurrentPresetName(), "Default");
+}
+
+TEST_F (Header, SavePromptRefusesUnusableNamesWithAReason)
+{
+    auto& h = header();
+    h.showSaveDialog();
+    ASSERT_NE (h.getPromptWindow(), nullptr);
+    EXPECT_EQ (h.getPromptWindow()->getName(), "Save preset");
+    EXPECT_EQ (h.getPromptWindow()->getTextEditorContents ("text"), "Default");
+
+    for (auto* bad : { "   ", "...", "//" })
+    {
+        answerPrompt (bad);
+        EXPECT_TRUE (promptMessage().isNotEmpty()) << bad; // still open, saying why
+        EXPECT_EQ (h.getPromptWindow()->getTextEditorContents ("text"), bad);
+    }
+
+    EXPECT_FALSE (home.presetsFolder().exists());
+
+    answerPrompt ("Mine");
+    EXPECT_EQ (h.getPromptWindow(), nullptr);
+    EXPECT_TRUE (home.presetsFolder().getChildFile ("Mine.tarrowpreset").existsAsFile());
+    EXPECT_EQ (h.getPresetField().getPresetName(), "Mine");
+
+    // Cancel saves nothing.
+    h.showSaveDialog();
+    answerPrompt ("Other", 0);
+    EXPECT_EQ (h.getPromptWindow(), nullptr);
+    EXPECT_FALSE (home.presetsFolder().getChildFile ("Other.tarrowpreset").exists());
+}
+
+TEST_F (Header, AFolderThatCannotBeWrittenIsReportedNotSaved)
+{
+    // A file where the presets folder should be: nothing can be written there, even as root.
+    home.productFolder().createDirectory();
+    ASSERT_TRUE (home.presetsFolder().replaceWithText ("in the way"));
+
+    header().showSaveDialog();
+    answerPrompt ("Mine");
+    EXPECT_TRUE (promptMessage().contains ("Could not save")) << promptMessage();
+    EXPECT_EQ (header().getPresetField().getPresetName(), "Default");
+}
+
+TEST_F (Header, PromptsNeedAParentAndDieWithTheEditor)
+{
+    // A header on its own has nowhere to show a prompt.
+    HeaderBar loose (processor, "Vise");
+    loose.showSaveDialog();
+    EXPECT_EQ (loose.getPromptWindow(), nullptr);
+
+    // A second prompt replaces the first; closing the editor under an open prompt and an open
+    // menu is safe, and their late callbacks find nothing.
+    header().showSaveDialog();
+    header().showSaveDialog();
+    int prompts = 0;
+    for (auto* child : editor->getChildren())
+        prompts += dynamic_cast<juce::AlertWindow*> (child) != nullptr ? 1 : 0;
+    EXPECT_EQ (prompts, 1);
+    header().showSettingsMenu();
+    editor.reset();
+    drainMessages();
+    juce::PopupMenu::dismissAllActiveMenus();
+    drainMessages();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
