@@ -1,9 +1,13 @@
+#include "tarrow/params/ParamMakers.h"
+#include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/Knob.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/ShadowCache.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/ToggleChip.h"
 #include "tarrow/ui/basalt/Finishes.h"
+#include "tarrow/ui/basalt/OutputStrip.h"
 #include "tarrow/ui/basalt/Plate.h"
 
 #include <benchmark/benchmark.h>
@@ -74,3 +78,56 @@ static void BM_SnappedFittedText (benchmark::State& state)
     }
 }
 BENCHMARK (BM_SnappedFittedText)->Unit (benchmark::kMicrosecond);
+
+// A basalt knob as the plates draw it, every frame it moves.
+static void BM_KnobPaint (benchmark::State& state)
+{
+    tarrow::Accent accent;
+    tarrow::applySkin (tarrow::Skin::basalt, accent);
+    auto param = tarrow::params::decibels ("threshold", "Threshold", -60.0f, 0.0f, -18.0f);
+    tarrow::Knob knob (*param, nullptr, "Threshold");
+    knob.setBounds (0, 0, 64, 106);
+    juce::Image target (juce::Image::ARGB, 64, 106, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (target);
+        knob.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (BM_KnobPaint)->Unit (benchmark::kMicrosecond);
+
+// One frame of the output strip while audio plays: what the meter region repaint costs (the plate
+// and its children come from their caches), at interface scales 1 and 2.
+static void BM_StripFrame (benchmark::State& state)
+{
+    tarrow::Accent accent;
+    tarrow::applySkin (tarrow::Skin::basalt, accent);
+    const auto scale = (float) state.range (0);
+    auto makeup = tarrow::params::decibels ("makeup", "Makeup", -12.0f, 24.0f, 0.0f);
+    auto mix = tarrow::params::percent ("mix", "Mix", 0.0f, 100.0f, 100.0f);
+    tarrow::Knob makeupKnob (*makeup, nullptr, "Makeup", tarrow::Knob::Style::bipolar);
+    tarrow::Knob mixKnob (*mix, nullptr, "Mix");
+    tarrow::basalt::LevelMeterSource source;
+    tarrow::basalt::OutputStrip strip (source, { &makeupKnob, &mixKnob }, "Peak");
+    strip.setBounds (0, 0, 76, 496);
+    juce::Image target (juce::Image::ARGB, juce::roundToInt (76 * scale), juce::roundToInt (496 * scale), true);
+    juce::AudioBuffer<float> block (2, 256);
+    const auto area = strip.getMeterArea();
+    int frame = 0;
+
+    for (auto _ : state)
+    {
+        block.clear();
+        block.setSample (0, 7, 0.2f + 0.1f * (float) (frame % 7));
+        block.setSample (1, 9, 0.15f + 0.1f * (float) (frame++ % 5));
+        source.addBlock (block);
+        strip.advanceFrame (1.0f / 60.0f);
+
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        strip.paintEntireComponent (g, true);
+    }
+}
+BENCHMARK (BM_StripFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);

@@ -156,12 +156,15 @@ HeaderBar::~HeaderBar()
     processor.abCompare.removeChangeListener (this);
     processor.undoManager.removeChangeListener (this);
     processor.presetManager.removeChangeListener (this);
+    browser.reset();
     promptWindow.reset();
 }
 
 void HeaderBar::wireActions()
 {
     auto& presets = processor.presetManager;
+    presetField.onClick = [this]
+    { showPresetBrowser ({}); };
     previousButton.onClick = [&presets]
     { presets.stepPreset (-1); };
     nextButton.onClick = [&presets]
@@ -328,30 +331,100 @@ juce::String HeaderBar::savePreset (const juce::String& name)
     return {};
 }
 
-juce::String HeaderBar::renamePreset (int index, const juce::String& name)
+void HeaderBar::showRenameDialog (int index)
+{
+    const auto& entries = processor.presetManager.getEntries();
+
+    if (index < 0 || index >= (int) entries.size() || entries[(size_t) index].isFactory)
+        return;
+
+    // The file identifies the preset: the list may be re-read while the prompt is open.
+    const auto file = entries[(size_t) index].file;
+    showTextPrompt ("Rename preset", entries[(size_t) index].name, "Rename", [this, file] (const juce::String& text)
+                    { return renamePreset (file, text); });
+}
+
+juce::String HeaderBar::renamePreset (const juce::File& file, const juce::String& name)
 {
     auto& presets = processor.presetManager;
     const auto& entries = presets.getEntries();
+    auto index = -1;
 
-    if (index < 0 || index >= (int) entries.size() || entries[(size_t) index].isFactory)
-        return "This preset can no longer be renamed.";
+    for (size_t i = 0; i < entries.size() && index < 0; ++i)
+        if (! entries[i].isFactory && entries[i].file == file)
+            index = (int) i;
+
+    if (index < 0)
+        return "This preset is no longer in the presets folder.";
 
     if (auto problem = nameProblem (name); problem.isNotEmpty())
         return problem;
 
-    const auto entry = entries[(size_t) index];
     const auto fileName = presetStorage::legalPresetName (name);
 
-    if (fileName == entry.name)
+    if (fileName == entries[(size_t) index].name)
         return {};
 
-    if (presetStorage::childFile (entry.file.getParentDirectory(), fileName + presetStorage::presetExtension).exists())
+    if (presetStorage::childFile (file.getParentDirectory(), fileName + presetStorage::presetExtension).exists())
         return "A preset named \"" + fileName + "\" already exists.";
 
     if (! presets.renamePreset (index, name))
-        return "Could not rename the preset file in " + entry.file.getParentDirectory().getFullPathName() + ".";
+        return "Could not rename the preset file in " + file.getParentDirectory().getFullPathName() + ".";
 
     return {};
+}
+
+//==============================================================================
+void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
+{
+    if (browser != nullptr)
+    {
+        browser.reset();
+        return;
+    }
+
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    browser = std::make_unique<PresetBrowser> (processor, presetField);
+    juce::Component::SafePointer<HeaderBar> safe (this);
+    juce::Component::SafePointer<PresetBrowser> opened (browser.get());
+
+    // Closing waits for the current event to finish: the browser's own handlers ask for it.
+    browser->onClose = [safe, opened]
+    {
+        juce::MessageManager::callAsync ([safe, opened]
+                                         {
+            if (safe != nullptr && opened != nullptr && safe->browser.get() == opened.getComponent())
+                safe->browser.reset(); });
+    };
+    browser->onSave = [safe]
+    {
+        if (safe != nullptr)
+            safe->showSaveDialog();
+    };
+    browser->onRename = [safe] (int index)
+    {
+        if (safe != nullptr)
+            safe->showRenameDialog (index);
+    };
+
+    const auto width = juce::jmin (parent->getWidth() - 16, 400);
+    const auto top = getBottom() - 4;
+    const auto height = juce::jmax (220, juce::jmin (parent->getHeight() - top - 48, 430));
+    const auto centre = getX() + presetGroupBounds().getCentreX();
+    const auto x = juce::jlimit (8, juce::jmax (8, parent->getWidth() - width - 8), centre - width / 2);
+    browser->setBounds (x, top, width, height);
+
+    parent->addAndMakeVisible (*browser);
+    browser->toFront (false);
+
+    if (initialSearch.isNotEmpty())
+        browser->getSearchBox().setText (initialSearch);
+
+    browser->getSearchBox().grabKeyboardFocus();
 }
 
 void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText, PromptAction action, const juce::String& message)

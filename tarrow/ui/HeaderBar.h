@@ -3,6 +3,7 @@
 #include "tarrow/processor/TarrowProcessor.h"
 #include "tarrow/ui/IconButton.h"
 #include "tarrow/ui/Palette.h"
+#include "tarrow/ui/PresetBrowser.h"
 #include "tarrow/ui/ToggleChip.h"
 
 #include <memory>
@@ -55,7 +56,13 @@ public:
     std::function<void (juce::PopupMenu&)> extendSettingsMenu;
     std::function<void (Skin)> onSkinChosen;
 
+    /** Opens the preset browser under the preset field, or closes it when it is open. */
+    void showPresetBrowser (const juce::String& initialSearch);
+    PresetBrowser* getBrowser() noexcept { return browser.get(); }
+
     void showSaveDialog();
+    /** The rename prompt for a user preset. */
+    void showRenameDialog (int index);
     void showSettingsMenu();
     /** The settings menu's items (what showSettingsMenu shows). */
     juce::PopupMenu buildSettingsMenu();
@@ -91,7 +98,7 @@ private:
     void selectSlot (int slot);
     void showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText, PromptAction action, const juce::String& message = {});
     juce::String savePreset (const juce::String& name);
-    juce::String renamePreset (int index, const juce::String& name);
+    juce::String renamePreset (const juce::File& file, const juce::String& name);
     juce::Rectangle<int> presetGroupBounds() const;
 
     void paintBasalt (juce::Graphics&);
@@ -105,6 +112,7 @@ private:
     IconButton previousButton, nextButton, saveButton, undoButton, redoButton;
     ToggleChip chipA, chipB;
     IconButton copyButton, settingsButton;
+    std::unique_ptr<PresetBrowser> browser;
     juce::Image logo;
     bool logoLoaded = false;
     std::unique_ptr<juce::AlertWindow> promptWindow;

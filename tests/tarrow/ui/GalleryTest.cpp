@@ -3,16 +3,22 @@
 
 #include "support/TestProduct.h"
 #include "support/UiTestHelpers.h"
+#include "tarrow/params/ParamMakers.h"
 #include "tarrow/presets/TempHome.h"
-#include "tarrow/ui/TarrowEditor.h"
+#include "tarrow/ui/AutoReleaseLink.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/IconButton.h"
+#include "tarrow/ui/Knob.h"
+#include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/Shapes.h"
+#include "tarrow/ui/TarrowEditor.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/ToggleChip.h"
 #include "tarrow/ui/basalt/Finishes.h"
 #include "tarrow/ui/basalt/GlassDropdown.h"
+#include "tarrow/ui/basalt/GrRangeSwitch.h"
+#include "tarrow/ui/basalt/OutputStrip.h"
 #include "tarrow/ui/basalt/PearlKey.h"
 #include "tarrow/ui/basalt/Plate.h"
 #include "tarrow/ui/basalt/SegmentSwitch.h"
@@ -25,8 +31,7 @@ using testing_support::mouseEventFor;
 
 namespace
 {
-const Accent productAccent { juce::Colour (0xFFFFC23D), juce::Colour (0xFFFF7A1A), juce::Colour (0xFFFF6B1A),
-                             juce::Colour (0xFFE6CD96) };
+const Accent productAccent { juce::Colour (0xFFFFC23D), juce::Colour (0xFFFF7A1A), juce::Colour (0xFFFF6B1A), juce::Colour (0xFFE6CD96) };
 
 juce::Path undoIcon()
 {
@@ -95,11 +100,12 @@ void chipRow (Sheet& sheet, int y)
     const auto skinName = currentPalette().skin == Skin::basalt ? "basalt" : (currentPalette().skin == Skin::studio ? "studio" : "instrument");
     sheet.title (juce::String ("Chips (") + skinName + ")", (float) y - 8.0f);
 
-    struct Cell { const char* label; bool on, hover, disabled, focused, icon; };
-    const Cell cells[] = { { "normal", false, false, false, false, false }, { "hover", false, true, false, false, false },
-                           { "on", true, false, false, false, false },      { "on + hover", true, true, false, false, false },
-                           { "disabled", false, false, true, false, false }, { "focused", false, false, false, true, false },
-                           { "bypass off", false, false, false, false, true }, { "bypass on", true, false, false, false, true } };
+    struct Cell
+    {
+        const char* label;
+        bool on, hover, disabled, focused, icon;
+    };
+    const Cell cells[] = { { "normal", false, false, false, false, false }, { "hover", false, true, false, false, false }, { "on", true, false, false, false, false }, { "on + hover", true, true, false, false, false }, { "disabled", false, false, true, false, false }, { "focused", false, false, false, true, false }, { "bypass off", false, false, false, false, true }, { "bypass on", true, false, false, false, true } };
     int x = 16;
 
     for (const auto& cell : cells)
@@ -167,8 +173,10 @@ void renderSection (juce::Graphics& g, int width, int height)
         {
             GlassDropdown dropdown;
             dropdown.setSize (110, 24);
-            dropdown.getText = [] { return juce::String ("PUNCH"); };
-            dropdown.finish = [f = finish] { return f; };
+            dropdown.getText = []
+            { return juce::String ("PUNCH"); };
+            dropdown.finish = [f = finish]
+            { return f; };
             dropdown.setEnabled (enabled);
             if (hover)
                 dropdown.mouseEnter (mouseEventFor (dropdown, { 2.0f, 2.0f }));
@@ -185,7 +193,8 @@ void renderSection (juce::Graphics& g, int width, int height)
         {
             SegmentSwitch sw (labels, label);
             sw.setSize (labels.size() == 1 ? 56 : 108, 24);
-            sw.finish = [f = finish] { return f; };
+            sw.finish = [f = finish]
+            { return f; };
             sw.setIndexSilently (index);
             sw.setEnabled (enabled);
             sheet.place (sw, x, 186, label);
@@ -203,7 +212,8 @@ void renderSection (juce::Graphics& g, int width, int height)
         {
             PearlKey key (listIcon(), "Presets");
             key.setSize (34, 34);
-            key.isLit = [l = lit] { return l; };
+            key.isLit = [l = lit]
+            { return l; };
             key.setEnabled (enabled);
             if (down)
                 key.mouseDown (mouseEventFor (key, { 4.0f, 4.0f }));
@@ -242,8 +252,13 @@ void renderSection (juce::Graphics& g, int width, int height)
 
         drawEngravedLabel (g, "Threshold", 640.0f, 500.0f, 10.0f, 1.0f, 120.0f);
         drawEngravedLabel (g, "Sidechain high-pass", 640.0f, 520.0f, 10.0f, 0.8f, 70.0f);
-        drawValueText (g, { 580.0f, 528.0f, 120.0f, 24.0f }, juce::CharPointer_UTF8 ("\xe2\x88\x92" "18.5"), 16.0f, "dB",
-                       colours::pearlText, 0, 1.0f);
+        drawValueText (g, { 580.0f, 528.0f, 120.0f, 24.0f }, juce::CharPointer_UTF8 ("\xe2\x88\x92"
+                                                                                     "18.5"),
+                       16.0f,
+                       "dB",
+                       colours::pearlText,
+                       0,
+                       1.0f);
         drawValueText (g, { 580.0f, 552.0f, 60.0f, 20.0f }, "12000", 14.0f, "Hz", colours::pearlText, 1, 1.0f);
     }
 
@@ -274,6 +289,215 @@ juce::Image renderSkins()
         g.setColour (currentPalette().window);
         g.fillRect (0, y - 28, 1120, 70);
         chipRow (sheet, y);
+    }
+
+    return image;
+}
+
+/** The parameters the knob cells turn, and a look-and-feel for the text entry. */
+struct KnobParams
+{
+    std::unique_ptr<juce::AudioParameterFloat> threshold = params::decibels ("threshold", "Threshold", -60.0f, 0.0f, -18.0f);
+    std::unique_ptr<juce::AudioParameterFloat> makeup = params::decibels ("makeup", "Makeup", -12.0f, 24.0f, 4.5f);
+    std::unique_ptr<juce::AudioParameterFloat> mix = params::percent ("mix", "Mix", 0.0f, 100.0f, 70.0f);
+    std::unique_ptr<juce::AudioParameterFloat> release = params::timeMs ("release", "Release", 5.0f, 2500.0f, 5.0f);
+    std::unique_ptr<juce::AudioParameterFloat> dragged = params::decibels ("dragged", "Threshold", -60.0f, 0.0f, -18.0f);
+    std::unique_ptr<juce::AudioParameterFloat> lookahead = params::timeMs ("lookahead", "Lookahead", 0.0001f, 10.0f, 2.0f);
+    juce::AudioParameterBool autoRelease { { "autoRelease", 1 }, "Auto Release", false };
+    LookAndFeel lookAndFeel;
+};
+
+void settle (Knob& knob)
+{
+    for (int i = 0; i < 60; ++i)
+        knob.advanceFrame (0.1f);
+}
+
+void knobRow (Sheet& sheet, KnobParams& ps, Skin skin, int y)
+{
+    const bool basaltSkin = skin == Skin::basalt;
+    const auto w = basaltSkin ? 64 : 76, h = basaltSkin ? 106 : 100;
+    const char* names[] = { "instrument", "studio", "basalt" };
+    sheet.title (juce::String ("Knobs (") + names[(int) skin] + ")", (float) y - 8.0f);
+
+    enum Cell
+    {
+        normal,
+        hover,
+        dragging,
+        disabled,
+        focused,
+        bipolar,
+        ownAccent,
+        valueOnly,
+        entry,
+        autoText,
+        large,
+        small
+    };
+    const char* labels[] = { "normal", "hover", "dragging", "disabled", "focused", "bipolar", "own accent", "value only", "text entry", "Auto", "large", "small" };
+    int x = 16;
+
+    for (int cell = normal; cell <= small; ++cell)
+    {
+        if (cell == valueOnly && ! basaltSkin)
+            continue;
+
+        auto& param = cell == bipolar     ? *ps.makeup
+                      : cell == autoText  ? *ps.release
+                      : cell == valueOnly ? *ps.lookahead
+                      : cell == ownAccent ? *ps.mix
+                      : cell == dragging  ? *ps.dragged
+                                          : *ps.threshold;
+        Knob knob (param, nullptr, cell == bipolar ? "Makeup" : param.getName (32), cell == bipolar ? Knob::Style::bipolar : Knob::Style::unipolar);
+        std::unique_ptr<AutoReleaseLink> link;
+        knob.setLookAndFeel (&ps.lookAndFeel);
+        knob.setKnobSize (cell == large ? Knob::large : (cell == small ? Knob::small : Knob::medium));
+        const auto scale = cell == large ? 1.3f : (cell == small ? 0.8f : 1.0f);
+        knob.setSize (juce::roundToInt ((float) w * scale), juce::roundToInt ((float) h * scale));
+
+        if (cell == valueOnly)
+        {
+            knob.setValueOnly (true);
+            knob.setSize (58, 22);
+        }
+        if (cell == ownAccent)
+            knob.setOwnAccent ({ juce::Colour (0xFF3DDC97), juce::Colour (0xFF1A8CFF), {}, {} });
+        if (cell == autoText)
+            link = std::make_unique<AutoReleaseLink> (knob, *ps.release, ps.autoRelease, nullptr);
+        if (cell == hover)
+            knob.mouseEnter (mouseEventFor (knob, { 5.0f, 5.0f }));
+        if (cell == dragging)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+            const auto at = [&] (float py)
+            {
+                return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, py }, held, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, now, { 30.0f, 60.0f }, now, 1, false);
+            };
+            knob.mouseDown (at (60.0f));
+            knob.mouseDrag (at (56.0f));
+            knob.mouseDrag (at (30.0f));
+        }
+        if (cell == entry)
+            knob.openTextEntry();
+
+        settle (knob);
+        knob.setEnabled (cell != disabled);
+        settle (knob);
+
+        const auto top = y + (cell == valueOnly ? 40 : 0);
+        if (cell == focused)
+            sheet.place (knob, x, top, labels[cell], true);
+        else
+            sheet.place (knob, x, top, labels[cell]);
+
+        x += knob.getWidth() + (basaltSkin ? 22 : 14);
+    }
+}
+
+juce::Image renderKnobs()
+{
+    constexpr int rowHeight = 190;
+    juce::Image image (juce::Image::RGB, 1120, rowHeight * 3, true);
+    juce::Graphics g (image);
+    Sheet sheet (g);
+    KnobParams ps;
+
+    for (auto [skin, row] : { std::pair<Skin, int> { Skin::instrument, 0 }, { Skin::studio, 1 }, { Skin::basalt, 2 } })
+    {
+        auto accent = productAccent;
+        applySkin (skin, accent);
+        applyColours (ps.lookAndFeel);
+        const auto top = row * rowHeight;
+        g.setColour (skin == Skin::basalt ? juce::Colour (0xFF050506) : currentPalette().window);
+        g.fillRect (0, top, 1120, rowHeight);
+
+        if (skin == Skin::basalt)
+        {
+            PlateCache plate;
+            drawPlate (g, nullptr, { 8.0f, (float) top + 22.0f, 1100.0f, 160.0f }, 11, 1, plate);
+        }
+
+        knobRow (sheet, ps, skin, top + 40);
+    }
+
+    return image;
+}
+
+/** The strip in its states, and the range switch. */
+juce::Image renderMeters()
+{
+    auto accent = productAccent;
+    applySkin (Skin::basalt, accent);
+    juce::Image image (juce::Image::RGB, 1120, 560, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xFF050506));
+    Sheet sheet (g);
+    sheet.title ("Output strip and GR range switch", 22.0f);
+    KnobParams ps;
+
+    struct StripCell
+    {
+        const char* label;
+        std::vector<float> levels; // dBFS per channel; empty = silent
+        Finish finish;
+    };
+    const StripCell cells[] = { { "silent", {}, Finish::purple },
+                                { "-12 dBFS", { -12.0f, -12.5f }, Finish::purple },
+                                { "clipping", { 0.0f, -3.0f }, Finish::purple },
+                                { "mono -6 dBFS", { -6.0f }, Finish::black } };
+    int x = 16;
+
+    for (const auto& cell : cells)
+    {
+        LevelMeterSource source;
+        Knob makeup (*ps.makeup, nullptr, "Makeup", Knob::Style::bipolar);
+        Knob mix (*ps.mix, nullptr, "Mix");
+        SegmentSwitch autoChip ({ "AUTO" }, "Auto makeup");
+        OutputStrip strip (source, { &makeup, &mix }, "Peak");
+        strip.finish = [f = cell.finish]
+        { return f; };
+        autoChip.finish = strip.finish;
+        strip.setAccessory (&autoChip, 0);
+        strip.setSize (76, 496);
+
+        if (! cell.levels.empty())
+        {
+            juce::AudioBuffer<float> block ((int) cell.levels.size(), 32);
+            block.clear();
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                block.setSample (ch, 3, std::pow (10.0f, cell.levels[(size_t) ch] / 20.0f));
+            source.addBlock (block);
+            strip.advanceFrame (1.0f / 60.0f);
+
+            // A little later: the bars have fallen under the held marks.
+            for (int i = 0; i < 20; ++i)
+                strip.advanceFrame (1.0f / 60.0f);
+        }
+
+        sheet.place (strip, x, 36, cell.label);
+        x += 100;
+    }
+
+    float range = 12.0f;
+    for (auto [label, hover, focused, value] : { std::tuple<const char*, bool, bool, float> { "12", false, false, 12.0f },
+                                                 { "hover", true, false, 24.0f },
+                                                 { "focused", false, true, 48.0f },
+                                                 { "6", false, false, 6.0f } })
+    {
+        GrRangeSwitch rangeSwitch;
+        rangeSwitch.setSize (44, 20);
+        range = value;
+        rangeSwitch.getter = [&range]
+        { return range; };
+        if (hover)
+            rangeSwitch.mouseEnter (mouseEventFor (rangeSwitch, { 2.0f, 2.0f }));
+        if (focused)
+            sheet.place (rangeSwitch, x, 50, label, true);
+        else
+            sheet.place (rangeSwitch, x, 50, label);
+        x += 64;
     }
 
     return image;
@@ -335,9 +559,12 @@ TEST (Gallery, RendersTheWidgetSheet)
     const auto two = renderAt (2.0f);
     const auto skins = renderSkins();
     const auto frames = renderFrames();
+    const auto knobs = renderKnobs();
+    const auto meters = renderMeters();
     currentPalette() = saved;
 
-    const auto top = one.getHeight() + skins.getHeight() + frames.getHeight();
+    const auto widgets = one.getHeight() + skins.getHeight() + frames.getHeight();
+    const auto top = widgets + knobs.getHeight() + meters.getHeight();
     juce::Image sheet (juce::Image::RGB, two.getWidth(), top + two.getHeight(), true);
     {
         juce::Graphics g (sheet);
@@ -345,6 +572,8 @@ TEST (Gallery, RendersTheWidgetSheet)
         g.drawImageAt (one, 0, 0);
         g.drawImageAt (skins, 0, one.getHeight());
         g.drawImageAt (frames, 0, one.getHeight() + skins.getHeight());
+        g.drawImageAt (knobs, 0, widgets);
+        g.drawImageAt (meters, 0, widgets + knobs.getHeight());
         g.drawImageAt (two, 0, top);
     }
 
