@@ -1,0 +1,44 @@
+#include "tarrow/ui/AutoReleaseLink.h"
+
+namespace tarrow
+{
+AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& release, juce::AudioParameterBool& autoRelease, juce::UndoManager* undoManager)
+    : knob (releaseKnob),
+      releaseParam (release),
+      autoParam (autoRelease),
+      releaseWatch (release, [this] (float)
+                    { knob.repaint(); }),
+      autoAttachment (
+          autoRelease,
+          [this] (float)
+          { knob.repaint(); },
+          undoManager)
+{
+    knob.valueText = [this]
+    { return isAuto (releaseParam.getValue()) ? juce::String ("Auto") : juce::String(); };
+    knob.onValueChange = [this]
+    { keepSwitchInStep(); };
+    knob.repaint();
+}
+
+AutoReleaseLink::~AutoReleaseLink()
+{
+    knob.valueText = nullptr;
+    knob.onValueChange = nullptr;
+}
+
+void AutoReleaseLink::keepSwitchInStep()
+{
+    const bool autoOn = autoParam.getValue() >= 0.5f;
+
+    if (isAuto (releaseParam.getValue()))
+    {
+        if (! autoOn)
+            autoAttachment.setValueAsCompleteGesture (1.0f);
+    }
+    else if (autoOn)
+    {
+        autoAttachment.setValueAsCompleteGesture (0.0f);
+    }
+}
+} // namespace tarrow

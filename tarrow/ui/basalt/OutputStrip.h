@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/FrameClock.h"
+#include "tarrow/ui/basalt/Finish.h"
+#include "tarrow/ui/basalt/Finishes.h"
+#include "tarrow/ui/basalt/Plate.h"
+
+#include <array>
+#include <vector>
+
+namespace tarrow
+{
+class Knob;
+}
+
+namespace tarrow::basalt
+{
+/** The editor's right-hand column: the output peak meter with its readout and clip lamps, and the
+    knobs placed under it. Bars jump up and fall 15 dB/s; hold marks stay 1.5 s; a click resets the
+    readout, the lamps and the marks. Each display frame repaints only the meter region, and only
+    when something it shows changed.
+
+    Thread safety: message thread only; the meter source is shared with the audio thread.
+*/
+class OutputStrip : public juce::Component
+{
+public:
+    struct Channel
+    {
+        float barDb = -120.0f, holdDb = -120.0f;
+        double holdTime = 0.0;
+        bool clip = false;
+    };
+
+    OutputStrip (LevelMeterSource& source, std::vector<Knob*> knobs, const juce::String& label);
+    ~OutputStrip() override;
+
+    FinishProvider finish;
+
+    /** A component laid out with knob `knobIndex` (-1 = none), e.g. a switch under it. */
+    void setAccessory (juce::Component* accessory, int knobIndex);
+
+    /** One display frame dt seconds after the last: reads the source and moves the meter. */
+    void advanceFrame (float dtSeconds);
+
+    const Channel& getChannel (int index) const noexcept { return channels[(size_t) index]; }
+    float getMaxPeakDb() const noexcept { return maxPeakDb; }
+    /** The peak readout: one decimal with a minus sign, or "-" when nothing was measured. */
+    juce::String readoutText() const;
+
+    /** The vertical position of a level in the meter well. */
+    float positionOf (float db) const noexcept;
+    juce::Rectangle<float> getWell() const noexcept { return well; }
+    /** What a frame repaints: the readout, the lamps and the well. */
+    juce::Rectangle<int> getMeterArea() const noexcept { return meterArea; }
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    void paintStatic (juce::Graphics&, const Material&);
+    void paintBars (juce::Graphics&);
+
+    LevelMeterSource& source;
+    std::vector<Knob*> knobs;
+    juce::String label;
+    juce::Component* accessory = nullptr;
+    int accessoryIndex = -1;
+
+    std::array<Channel, 2> channels;
+    float maxPeakDb = -120.0f;
+    double clock = 0.0;
+
+    juce::Rectangle<float> readoutBox, well;
+    std::array<juce::Point<float>, 2> lamps;
+    std::array<float, 2> barX {};
+    juce::Rectangle<int> meterArea;
+    PlateCache plate;
+    FrameClock frames;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
+};
+} // namespace tarrow::basalt
