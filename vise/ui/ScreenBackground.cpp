@@ -19,6 +19,11 @@ void ScreenBackground::draw (juce::Graphics& g, int w, int h, float rangeDb)
     if (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! image.isValid())
     {
         image = render (w, h, scale, rangeDb);
+        shaded = image.createCopy();
+        juce::Graphics sg (shaded);
+        sg.addTransform (juce::AffineTransform::scale ((float) shaded.getWidth() / (float) w, (float) shaded.getHeight() / (float) h));
+        sg.setGradientFill (inputShade ((float) h));
+        sg.fillAll();
         width = w;
         height = h;
         scaleHundredths = hundredths;
@@ -27,6 +32,21 @@ void ScreenBackground::draw (juce::Graphics& g, int w, int h, float rangeDb)
     }
 
     g.drawImageTransformed (image, juce::AffineTransform::scale ((float) w / (float) image.getWidth(), (float) h / (float) image.getHeight()));
+}
+
+void ScreenBackground::fillShaded (juce::Graphics& g, const juce::Path& area) const
+{
+    if (! shaded.isValid())
+        return;
+
+    g.setFillType (juce::FillType (shaded, juce::AffineTransform::scale ((float) width / (float) shaded.getWidth(), (float) height / (float) shaded.getHeight())));
+    g.fillPath (area);
+}
+
+juce::ColourGradient ScreenBackground::inputShade (float h)
+{
+    const juce::Colour grey (160, 160, 170);
+    return juce::ColourGradient::vertical (grey.withAlpha (0.3f), ScreenGeometry::zeroDbY, grey.withAlpha (0.06f), h);
 }
 
 juce::Image ScreenBackground::render (int w, int h, float scale, float rangeDb)

@@ -52,6 +52,11 @@ ViseScreen::ViseScreen (ViseProcessor& p)
     if (const auto stored = (double) processor.apvts.state.getProperty (grRangeProperty, defaultRangeDb); isRangeChoice (stored))
         grRangeDb = (float) stored;
 
+    rangeSwitch.getter = [this]
+    { return grRangeDb; };
+    rangeSwitch.setter = [this] (float rangeDb)
+    { setGrRange (rangeDb); };
+    addAndMakeVisible (rangeSwitch);
     frameClock.start();
     thresholdAttachment.sendInitialUpdate();
     updateHelp();
@@ -137,6 +142,7 @@ void ViseScreen::setGrRange (float rangeDb)
 
     grRangeDb = rangeDb;
     processor.apvts.state.setProperty (grRangeProperty, rangeDb, nullptr);
+    rangeSwitch.repaint();
     repaint();
 }
 
@@ -148,7 +154,7 @@ void ViseScreen::updateHelp()
 }
 
 //==============================================================================
-void ViseScreen::resized() {}
+void ViseScreen::resized() { rangeSwitch.setBounds (3, 40, 38, 22); }
 
 void ViseScreen::mouseMove (const juce::MouseEvent& e)
 {
@@ -275,42 +281,36 @@ void ViseScreen::buildTraces (const ScreenGeometry& geo)
     const auto lag = history.lag();
     const auto m = (int) std::floor (lag);
     const auto s = geo.spacing();
-    const auto right = geo.plotRight();
+    const auto right = geo.plotRight(), left = ScreenGeometry::plotLeft, top = ScreenGeometry::laneTop;
 
-    for (auto* path : { &inputLine, &outputLine, &reductionLine, &inputArea, &reductionArea })
-        path->clear();
-
-    reductionArea.startNewSubPath (ScreenGeometry::plotLeft, ScreenGeometry::laneTop);
+    for (auto* points : { &inputPoints, &outputPoints, &reductionPoints })
+        points->clear();
 
     for (int i = 0; i <= ScreenHistory::historyPoints; ++i)
     {
         const auto o = m + ScreenHistory::historyPoints - i;
         const auto& r = history.recordBack (o);
-        const auto x = juce::jlimit (ScreenGeometry::plotLeft, right, right - (float) ((double) o - lag) * s);
-        const juce::Point<float> in { x, geo.levelY (r.inputDb) }, out { x, geo.levelY (r.outputDb) }, gr { x, geo.reductionY (r.gainReductionDb) };
-
-        if (i == 0)
-        {
-            inputLine.startNewSubPath (in);
-            inputArea.startNewSubPath (in);
-            outputLine.startNewSubPath (out);
-            reductionLine.startNewSubPath (gr);
-        }
-        else
-        {
-            inputLine.lineTo (in);
-            inputArea.lineTo (in);
-            outputLine.lineTo (out);
-            reductionLine.lineTo (gr);
-        }
-
-        reductionArea.lineTo (gr);
+        const auto x = juce::jlimit (left, right, right - (float) ((double) o - lag) * s);
+        inputPoints.add ({ x, geo.levelY (r.inputDb) });
+        outputPoints.add ({ x, geo.levelY (r.outputDb) });
+        reductionPoints.add ({ x, geo.reductionY (r.gainReductionDb) });
     }
 
+    for (auto* path : { &inputLine, &outputLine, &reductionLine, &inputArea, &reductionArea })
+        path->clear();
+
+    inputPoints.appendTo (inputLine, true);
+    outputPoints.appendTo (outputLine, true);
+    reductionPoints.appendTo (reductionLine, true);
+
+    inputPoints.appendTo (inputArea, true);
     inputArea.lineTo (right, geo.h);
-    inputArea.lineTo (ScreenGeometry::plotLeft, geo.h);
+    inputArea.lineTo (left, geo.h);
     inputArea.closeSubPath();
-    reductionArea.lineTo (right, ScreenGeometry::laneTop);
+
+    reductionArea.startNewSubPath (left, top);
+    reductionPoints.appendTo (reductionArea, false);
+    reductionArea.lineTo (right, top);
     reductionArea.closeSubPath();
 }
 
@@ -319,9 +319,7 @@ void ViseScreen::paintTraces (juce::Graphics& g, const ScreenGeometry& geo)
     using namespace screendraw;
     const auto top = ScreenGeometry::laneTop;
 
-    const juce::Colour inputFill (160, 160, 170);
-    g.setGradientFill (juce::ColourGradient::vertical (inputFill.withAlpha (0.3f), ScreenGeometry::zeroDbY, inputFill.withAlpha (0.06f), geo.h));
-    g.fillPath (inputArea);
+    background.fillShaded (g, inputArea);
 
     g.setColour (pearl.withAlpha (0.28f));
     g.strokePath (inputLine, juce::PathStrokeType (1.0f));

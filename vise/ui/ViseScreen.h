@@ -1,9 +1,11 @@
 #pragma once
 
 #include "tarrow/ui/FrameClock.h"
+#include "tarrow/ui/basalt/GrRangeSwitch.h"
 #include "vise/ui/ScreenBackground.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenHistory.h"
+#include "vise/ui/TracePoints.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,6 +48,7 @@ public:
     const ScreenHistory& getHistory() const noexcept { return history; }
     ScreenGeometry geometry() const noexcept;
     int getBackgroundRenders() const noexcept { return background.getRenders(); }
+    tarrow::basalt::GrRangeSwitch& getRangeSwitch() noexcept { return rangeSwitch; }
 
     static const juce::String historyHelp, thresholdHelp;
 
@@ -81,6 +84,7 @@ private:
 
     ScreenHistory history;
     float grRangeDb = defaultRangeDb;
+    tarrow::basalt::GrRangeSwitch rangeSwitch;
 
     bool hoverOnThreshold = false, dragging = false;
     float dragLastY = 0.0f, dragValue = 0.0f;
@@ -91,6 +95,7 @@ private:
 
     std::vector<juce::Rectangle<int>> plateAreas;
     ScreenBackground background;
+    TracePoints inputPoints, outputPoints, reductionPoints;
     juce::Path inputLine, outputLine, reductionLine, inputArea, reductionArea;
     tarrow::FrameClock frameClock;
 

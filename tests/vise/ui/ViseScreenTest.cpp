@@ -257,8 +257,13 @@ TEST_F (ViseScreenTest, BacklogLargerThanTheRingDrawsFromTheNewest)
 
 TEST_F (ViseScreenTest, RangeIsStoredWithTheStateAndRescalesTheLane)
 {
+    auto& rangeSwitch = screen.getRangeSwitch();
+    EXPECT_EQ (rangeSwitch.getBounds(), juce::Rectangle<int> (3, 40, 38, 22));
     EXPECT_EQ (screen.getGrRange(), 12.0f);
-    screen.setGrRange (48.0f);
+    EXPECT_TRUE (rangeSwitch.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (screen.getGrRange(), 6.0f);
+    EXPECT_TRUE (rangeSwitch.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))); // wraps
+    EXPECT_EQ (screen.getGrRange(), 48.0f);
     screen.setGrRange (13.0f); // not a choice: ignored
     EXPECT_EQ (screen.getGrRange(), 48.0f);
     EXPECT_EQ ((double) processor.apvts.state["grRange"], 48.0);
