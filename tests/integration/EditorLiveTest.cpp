@@ -12,6 +12,46 @@ using namespace testing_host;
 
 namespace
 {
+/** An X server of the test's own, so that no other test's window lies over the editor and takes
+    the pointer. DISPLAY points at it while the object lives. */
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (const auto* old = std::getenv ("DISPLAY"))
+            previous = old;
+
+        if (! server.start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+                            juce::ChildProcess::wantStdOut))
+            return;
+
+        // The server writes its display number once it accepts connections.
+        juce::String number;
+        char c = 0;
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += c;
+
+        if (number.containsOnly ("0123456789") && number.isNotEmpty())
+            name = ":" + number;
+        if (name.isNotEmpty())
+            setenv ("DISPLAY", name.toRawUTF8(), 1);
+    }
+
+    ~PrivateDisplay()
+    {
+        server.kill();
+        if (previous.isNotEmpty())
+            setenv ("DISPLAY", previous.toRawUTF8(), 1);
+    }
+
+    bool isReady() const { return name.isNotEmpty(); }
+
+private:
+    juce::ChildProcess server;
+    juce::String name, previous;
+};
+
 /** Real X input events, as a user's mouse and keyboard make them. */
 void xdo (const juce::String& arguments)
 {
@@ -53,8 +93,10 @@ namespace at
 
 TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
 {
-    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display (run the tests under xvfb-run)";
-    ASSERT_EQ (std::system ("command -v xdotool >/dev/null"), 0) << "needs xdotool (scripts/setup installs it)";
+    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
+        << "needs xdotool and Xvfb (scripts/setup installs them)";
+    PrivateDisplay display;
+    ASSERT_TRUE (display.isReady()) << "could not start an X server";
 
     testing_presets::TempHome home;
     TempFolder folder;

@@ -267,7 +267,7 @@ void ViseScreen::paint (juce::Graphics& g)
     const auto geo = geometry();
     background.draw (g, getWidth(), getHeight(), grRangeDb);
     buildTraces (geo);
-    paintTraces (g, geo);
+    paintTraces (g);
     paintThreshold (g, geo);
 
     screendraw::drawReadoutBox (g, { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }, "GR", grText.isEmpty() ? "0.0" : grText, "dB");
@@ -314,7 +314,7 @@ void ViseScreen::buildTraces (const ScreenGeometry& geo)
     reductionArea.closeSubPath();
 }
 
-void ViseScreen::paintTraces (juce::Graphics& g, const ScreenGeometry& geo)
+void ViseScreen::paintTraces (juce::Graphics& g)
 {
     using namespace screendraw;
     const auto top = ScreenGeometry::laneTop;

@@ -74,7 +74,7 @@ private:
     void refreshHoverText();
     void setHoverText (const juce::String& text);
     void buildTraces (const ScreenGeometry& geo);
-    void paintTraces (juce::Graphics& g, const ScreenGeometry& geo);
+    void paintTraces (juce::Graphics& g);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
 
     ViseProcessor& processor;
