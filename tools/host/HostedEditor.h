@@ -22,6 +22,8 @@ public:
     ~HostedEditor();
 
     juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
+    /** Where the window is on the screen. */
+    juce::Rectangle<int> screenBounds() const { return editor->getScreenBounds(); }
 
     /** The plug-in view's own answer to whether it can be resized (its canResize). */
     bool viewCanResize();

@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "HostPresets.h"
 #include "HostedEditor.h"
+#include "LiveSession.h"
 #include "HostedPlugin.h"
 
 #include <algorithm>
@@ -35,7 +36,11 @@ void usage()
                  "  corvel-host editor BUNDLE [--resize WxH]...\n"
                  "    (opens the plug-in's editor through the VST3 interface in a window, reports its size and whether\n"
                  "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
-                 "     size it settles at and the state's uiScale; then closes it)\n";
+                 "     size it settles at and the state's uiScale; then closes it)\n"
+                 "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
+                 "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
+                 "     FILE exists; prints (and writes to the ready file) the window's place; at the end saves the\n"
+                 "     window's picture and prints every parameter)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -570,13 +575,47 @@ int runEditor (const juce::StringArray& args)
     std::cout << "closed: yes\n";
     return 0;
 }
+int runLive (const juce::StringArray& args)
+{
+    if (args.isEmpty())
+        return usage(), 2;
+
+    host::LiveOptions options;
+    for (int i = 1; i < args.size(); i += 2)
+    {
+        if (i + 1 >= args.size())
+            return usage(), 2;
+
+        const auto value = juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 1]);
+        if (args[i] == "--stop-file")
+            options.stopFile = value;
+        else if (args[i] == "--picture")
+            options.picture = value;
+        else if (args[i] == "--ready-file")
+            options.readyFile = value;
+        else if (args[i] == "--timeout")
+            options.timeoutSeconds = juce::jlimit (1.0, 3600.0, args[i + 1].getDoubleValue());
+        else
+            return usage(), 2;
+    }
+
+    if (options.stopFile == juce::File())
+        return fail ("live wants --stop-file FILE");
+
+    juce::String error;
+    auto hosted = loadBundle (args[0], error);
+    if (hosted == nullptr)
+        return fail (error);
+
+    return host::runLiveSession (*hosted, options);
+}
 } // namespace
 
 
 int main (int argc, char* argv[])
 {
 #if JUCE_LINUX
-    if (argc > 1 && juce::String (argv[1]) == "editor")
+    if (argc > 1 && (juce::String (argv[1]) == "editor" || juce::String (argv[1]) == "live"))
         internWindowManagerAtoms();
 #endif
 
@@ -606,6 +645,8 @@ int main (int argc, char* argv[])
         return runLevels (args);
     if (command == "editor")
         return runEditor (args);
+    if (command == "live")
+        return runLive (args);
 
     usage();
     return 2;

@@ -67,4 +67,10 @@ std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler
                                                return isLit && isLit() ? s.withChecked() : s;
                                            });
 }
+
+void PearlKey::setIcon (juce::Path newIcon)
+{
+    icon = std::move (newIcon);
+    repaint();
+}
 } // namespace tarrow::basalt

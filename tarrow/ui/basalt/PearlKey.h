@@ -18,6 +18,8 @@ public:
     std::function<bool()> isLit;
 
     bool isPushed() const noexcept { return pushed; }
+    void setIcon (juce::Path newIcon);
+    const juce::Path& getIcon() const noexcept { return icon; }
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;

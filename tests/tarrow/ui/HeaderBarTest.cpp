@@ -161,7 +161,7 @@ TEST_F (Header, SettingsMenuSizesSkinsAndDefault)
 
     processor.setUiScale (1.26f);
     auto menu = h.buildSettingsMenu();
-    EXPECT_EQ (menuTexts (menu).joinIntoString ("|"), "Compressor  v1.0.12|Interface size|Load Default preset");
+    EXPECT_EQ (menuTexts (menu).joinIntoString ("|"), "Compressor  v1.0.12|Interface size|Colour|Load Default preset");
     ASSERT_NE (subMenu (menu, "Interface size"), nullptr);
     EXPECT_EQ (menuTexts (*subMenu (menu, "Interface size")).joinIntoString ("|"), "75%|100%|125%|150%|175%|200%");
     EXPECT_EQ (tickedIn (*subMenu (menu, "Interface size")), "125%");

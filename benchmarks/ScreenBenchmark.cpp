@@ -1,0 +1,73 @@
+#include "vise/ViseProcessor.h"
+#include "vise/ui/ScreenBackground.h"
+#include "vise/ui/ViseScreen.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr int screenWidth = 820, screenHeight = 516; // the editor's content area
+
+/** Dense program material through a peak compressor (threshold -18 dB, 4:1, 80 ms release):
+    a drum hit every 125 ms, accented every other one, over a steady bed. Every record differs. */
+struct Program
+{
+    int sample = 0;
+    float env = 0.0f;
+
+    void push (vise::MeterFeed& feed, int records)
+    {
+        constexpr float fs = 48000.0f, hitSeconds = 0.125f;
+        const auto release = std::exp (-1.0f / (0.08f * fs));
+
+        for (int i = 0; i < records * feed.getDecimation(); ++i, ++sample)
+        {
+            const auto t = (float) sample / fs;
+            const auto sinceHit = std::fmod (t, hitSeconds);
+            const auto accent = std::fmod (t, 2.0f * hitSeconds) < hitSeconds ? 0.9f : 0.45f;
+            const auto peak = accent * std::exp (-sinceHit / 0.04f) + 0.05f;
+            env = std::max (peak, env * release);
+            const auto gainDb = -std::max (0.0f, 20.0f * std::log10 (env) + 18.0f) * 0.75f;
+            feed.pushSample (peak, peak * juce::Decibels::decibelsToGain (gainDb), gainDb);
+        }
+    }
+};
+} // namespace
+
+// One display frame at 60 Hz with two new records: drain, playhead, and the full paint of the
+// three 721-point traces over the cached background, into a software image at the scale.
+static void BM_ScreenFrame (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    vise::ViseProcessor processor;
+    vise::ViseScreen screen (processor);
+    screen.setBounds (0, 0, screenWidth, screenHeight);
+    auto& feed = processor.getMeterFeed();
+    feed.prepare (48000.0);
+
+    Program program;
+    program.push (feed, 760);
+    juce::Image target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true);
+
+    for (auto _ : state)
+    {
+        program.push (feed, 2);
+        screen.advanceFrame (1.0 / 60.0);
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        screen.paintEntireComponent (g, true);
+    }
+
+    state.counters["backgroundRenders"] = screen.getBackgroundRenders();
+}
+BENCHMARK (BM_ScreenFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+// The cache miss: the static layer rendered again (size, scale or range changed).
+static void BM_ScreenBackgroundRender (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (vise::ScreenBackground::render (screenWidth, screenHeight, scale, 12.0f));
+}
+BENCHMARK (BM_ScreenBackgroundRender)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,155 @@
+#include "integration/HostRunner.h"
+#include "tarrow/presets/TempHome.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+
+using namespace testing_host;
+
+namespace
+{
+/** An X server of the test's own, so that no other test's window lies over the editor and takes
+    the pointer. DISPLAY points at it while the object lives. */
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (const auto* old = std::getenv ("DISPLAY"))
+            previous = old;
+
+        if (! server.start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+                            juce::ChildProcess::wantStdOut))
+            return;
+
+        // The server writes its display number once it accepts connections.
+        juce::String number;
+        char c = 0;
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += c;
+
+        if (number.containsOnly ("0123456789") && number.isNotEmpty())
+            name = ":" + number;
+        if (name.isNotEmpty())
+            setenv ("DISPLAY", name.toRawUTF8(), 1);
+    }
+
+    ~PrivateDisplay()
+    {
+        server.kill();
+        if (previous.isNotEmpty())
+            setenv ("DISPLAY", previous.toRawUTF8(), 1);
+    }
+
+    bool isReady() const { return name.isNotEmpty(); }
+
+private:
+    juce::ChildProcess server;
+    juce::String name, previous;
+};
+
+/** Real X input events, as a user's mouse and keyboard make them. */
+void xdo (const juce::String& arguments)
+{
+    const auto command = "xdotool " + arguments;
+    ASSERT_EQ (std::system (command.toRawUTF8()), 0) << command;
+}
+
+void dragFrom (juce::Point<int> from, juce::Point<int> by)
+{
+    xdo ("mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        xdo ("mousemove " + juce::String (from.x + by.x * i / steps) + " " + juce::String (from.y + by.y * i / steps)
+             + " sleep 0.03");
+    xdo ("mouseup 1 sleep 0.2");
+}
+
+juce::String valueOf (const juce::String& output, const juce::String& name)
+{
+    const auto key = "param: " + name + " = ";
+    return output.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false);
+}
+
+/** The editor's places in its base size (820 x 600 at 100 %, content from y = 52). */
+namespace at
+{
+    constexpr int contentTop = 52;
+    // Dials of the main plate's knobs: plate knob box x + 32, y + 51.
+    const juce::Point<int> ratioDial { 271, 374 + contentTop + 51 };
+    const juce::Point<int> kneeDial { 332, 374 + contentTop + 51 };
+    const juce::Point<int> attackDial { 392, 374 + contentTop + 51 };
+    const juce::Point<int> advancedKey { 594, 412 + contentTop + 14 };
+    // The threshold line at -18 dB on a 516 px screen: 130 + 254 * 18 / 40 = 244.3.
+    const juce::Point<int> thresholdLine { 300, 244 + contentTop };
+    // The gain-reduction lane: 100 px from the screen's y = 10.
+    constexpr int laneTop = 10 + contentTop;
+} // namespace at
+} // namespace
+
+TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
+{
+    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
+        << "needs xdotool and Xvfb (scripts/setup installs them)";
+    PrivateDisplay display;
+    ASSERT_TRUE (display.isReady()) << "could not start an X server";
+
+    testing_presets::TempHome home;
+    TempFolder folder;
+    const auto stop = folder.file ("stop"), ready = folder.file ("ready"), picture = folder.file ("live.png");
+
+    auto session = std::async (std::launch::async, [&] {
+        return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file",
+                          ready.getFullPathName(), "--picture", picture.getFullPathName(), "--timeout", "60" },
+                        90000);
+    });
+
+    for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
+        juce::Thread::sleep (50);
+    ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
+    ASSERT_EQ (ready.loadFileAsString().trim(), "window: 0 0 820 600");
+
+    // The threshold line on the screen, dragged 64 px up: 64 * 40 / 254 = 10.08 dB.
+    dragFrom (at::thresholdLine, { 0, -64 });
+    // Attack dragged 44 px up: a fifth of its range.
+    dragFrom (at::attackDial, { 0, -44 });
+    // Ratio typed: a double click opens the entry with its text selected.
+    xdo ("mousemove " + juce::String (at::ratioDial.x) + " " + juce::String (at::ratioDial.y)
+         + " click --repeat 2 --delay 80 1 sleep 0.3 type 8");
+    xdo ("key Return sleep 0.3");
+    // Knee: wheel notches up, 2 dB per notch.
+    xdo ("mousemove " + juce::String (at::kneeDial.x) + " " + juce::String (at::kneeDial.y)
+         + " click --repeat 7 --delay 40 4 sleep 0.2");
+    xdo ("mousemove " + juce::String (at::advancedKey.x) + " " + juce::String (at::advancedKey.y) + " click 1 sleep 0.5");
+    // Out of the way, so the picture shows no hover readout.
+    xdo ("mousemove 810 590 sleep 1");
+
+    ASSERT_TRUE (stop.create());
+    const auto result = session.get();
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_NEAR (valueOf (result.output, "Threshold").getFloatValue(), -7.9f, 0.3f) << result.output;
+    EXPECT_GT (valueOf (result.output, "Attack").getFloatValue(), 10.0f) << result.output;
+    EXPECT_EQ (valueOf (result.output, "Ratio"), "8 : 1") << result.output;
+    const auto knee = valueOf (result.output, "Knee").getFloatValue();
+    EXPECT_GT (knee, 6.0f) << result.output;
+    EXPECT_NEAR (std::fmod (knee, 2.0f), 0.0f, 1e-3f) << "wheel steps land on the 2 dB grid: " << knee;
+    EXPECT_TRUE (result.output.contains ("scPlateOpen: 1")) << result.output;
+
+    // The picture is the real window: the gain-reduction lane holds a bright trace while audio plays.
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 820, 600));
+    int bright = 0;
+    for (int y = at::laneTop; y < at::laneTop + 100; ++y)
+        for (int x = 420; x < 720; ++x)
+            bright += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (bright, 50) << "no gain-reduction trace in the history";
+
+    // Kept beside the test program for a person to look at.
+    picture.copyFileTo (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("editor-live.png"));
+}

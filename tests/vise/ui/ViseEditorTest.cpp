@@ -1,0 +1,116 @@
+#include "vise/ui/ViseEditor.h"
+
+#include "support/RepaintRecorder.h"
+#include "support/UiTestHelpers.h"
+#include "tarrow/presets/TempHome.h"
+#include "vise/ViseProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+namespace
+{
+struct ViseEditorTest : ::testing::Test
+{
+    std::unique_ptr<vise::ViseEditor> open()
+    {
+        return std::unique_ptr<vise::ViseEditor> (dynamic_cast<vise::ViseEditor*> (processor.createEditor()));
+    }
+
+    juce::RangedAudioParameter& param (const char* id) { return *processor.apvts.getParameter (id); }
+
+    testing_presets::TempHome home;
+    vise::ViseProcessor processor;
+};
+
+TEST_F (ViseEditorTest, ContentHoldsScreenPlatesAndStripWhereTheyBelong)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    // The content area is 820 x 516 at y = 52.
+    EXPECT_EQ (editor->getScreen().getBounds(), juce::Rectangle<int> (0, 52, 732, 516));
+    EXPECT_EQ (editor->getPlates().getBounds(), juce::Rectangle<int> (0, 52, 732, 516));
+    EXPECT_EQ (editor->getStrip().getBounds(), juce::Rectangle<int> (738, 62, 76, 496));
+
+    // The screen knows where the plates cover it, and a click beside the plates reaches it.
+    auto& content = editor->getContent();
+    EXPECT_EQ (content.getComponentAt (300, 152), &editor->getScreen());
+    EXPECT_EQ (content.getComponentAt (300, 302), &editor->getScreen()) << "the advanced plate is closed";
+    EXPECT_EQ (content.getComponentAt (116, 417), &editor->getPlates());
+}
+
+TEST_F (ViseEditorTest, MakeupSwitchesAutoOffInItsOwnGestureAndOnlyWhenOn)
+{
+    auto editor = open();
+    auto& autoMakeup = param ("autoMakeup");
+    ASSERT_GE (autoMakeup.getValue(), 0.5f);
+
+    processor.undoManager.beginNewTransaction();
+    editor->getMakeupKnob().setNormalised (param ("makeup").convertTo0to1 (3.0f), false);
+    EXPECT_LT (autoMakeup.getValue(), 0.5f);
+    EXPECT_NEAR (param ("makeup").convertFrom0to1 (param ("makeup").getValue()), 3.0f, 1e-3f);
+
+    // Off already: turning Makeup touches nothing else.
+    autoMakeup.setValueNotifyingHost (0.0f);
+    editor->getMakeupKnob().setNormalised (param ("makeup").convertTo0to1 (5.0f), false);
+    EXPECT_LT (autoMakeup.getValue(), 0.5f);
+    editor->getMixKnob().setNormalised (0.5f, false);
+    EXPECT_LT (autoMakeup.getValue(), 0.5f);
+
+    // The AUTO chip turns it back on; Mix never touches it.
+    editor->getAutoMakeupChip().setIndex (0);
+    EXPECT_GE (autoMakeup.getValue(), 0.5f);
+    editor->getMixKnob().setNormalised (0.25f, false);
+    EXPECT_GE (autoMakeup.getValue(), 0.5f);
+}
+
+TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripAndChip)
+{
+    auto editor = open();
+    editor->setBounds (0, 0, 820, 600);
+    juce::PopupMenu menu;
+    ASSERT_TRUE (editor->getHeader().extendSettingsMenu != nullptr);
+    editor->getHeader().extendSettingsMenu (menu);
+
+    // The "Colour" submenu: Purple, Black.
+    juce::PopupMenu::MenuItemIterator items (menu, true);
+    const juce::PopupMenu::Item* black = nullptr;
+    while (items.next())
+        if (items.getItem().text == "Black")
+            black = &items.getItem();
+    ASSERT_NE (black, nullptr);
+
+    const auto paintParts = [&] {
+        return std::make_pair (testing_support::paintToImage (editor->getPlates()), testing_support::paintToImage (editor->getStrip()));
+    };
+    const auto before = paintParts();
+    auto& content = testing_support::RepaintRecorder::attach (editor->getContent());
+    black->action();
+    EXPECT_EQ ((int) processor.apvts.state.getProperty ("basaltFinish"), 0);
+    ASSERT_GT (content.count(), 0);
+    EXPECT_EQ (content.areas.getLast(), editor->getContent().getLocalBounds()) << "the whole content repaints";
+    editor->getContent().setCachedComponentImage (nullptr);
+
+    const auto after = paintParts();
+    // Inside the main plate, beside the knobs; the strip's plate at its left edge; the AUTO chip.
+    EXPECT_NE (before.first.getPixelAt (150, 380), after.first.getPixelAt (150, 380));
+    EXPECT_NE (before.second.getPixelAt (3, 300), after.second.getPixelAt (3, 300));
+    const auto chip = editor->getAutoMakeupChip().getBoundsInParent().getCentre();
+    EXPECT_NE (before.second.getPixelAt (chip.x - 14, chip.y), after.second.getPixelAt (chip.x - 14, chip.y));
+}
+
+TEST_F (ViseEditorTest, OpeningAndClosingFiftyTimesLeavesNothingBehind)
+{
+    for (int i = 0; i < 5; ++i)
+        open().reset();
+
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    const auto start = inUse();
+    for (int i = 0; i < 50; ++i)
+        open().reset();
+
+    // Caches warmed in the first rounds; what is left is allocator noise, not an editor's worth.
+    EXPECT_LT ((long) inUse() - (long) start, 256L * 1024L);
+}
+} // namespace

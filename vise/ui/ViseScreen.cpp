@@ -1,0 +1,343 @@
+#include "vise/ui/ViseScreen.h"
+
+#include "tarrow/ui/Help.h"
+#include "tarrow/ui/Wheel.h"
+#include "vise/ViseProcessor.h"
+#include "vise/ui/ScreenDrawing.h"
+#include "vise/ui/ScreenText.h"
+
+namespace vise
+{
+namespace
+{
+    const juce::Identifier grRangeProperty { "grRange" };
+
+    constexpr double readoutInterval = 0.25; // s between readout refreshes
+    constexpr int readoutSpan = 180; // records behind the playhead (1.5 s)
+    constexpr int hoverHalfSpan = 60; // records either side (about a second in all)
+    constexpr float fineDrag = 0.15f;
+    constexpr float wheelNotch = 0.234375f; // one notch of a common mouse wheel
+    constexpr float wheelStepDb = 1.0f;
+
+    bool isRangeChoice (double v) { return v == 6.0 || v == 12.0 || v == 24.0 || v == 48.0; }
+
+    juce::RangedAudioParameter& findThreshold (ViseProcessor& p)
+    {
+        auto* param = p.apvts.getParameter ("threshold");
+        jassert (param != nullptr);
+        return *param;
+    }
+} // namespace
+
+const juce::String ViseScreen::historyHelp =
+    "History: input grey, output pearl, gain reduction from the top. Hover to read it. Drag the dashed threshold line";
+const juce::String ViseScreen::thresholdHelp =
+    "Threshold: drag the line or its bead, wheel anywhere on the screen = 1 dB, Shift = fine, double-click = default";
+
+ViseScreen::ViseScreen (ViseProcessor& p)
+    : processor (p),
+      thresholdParam (findThreshold (p)),
+      thresholdAttachment (
+          thresholdParam,
+          [this] (float v)
+          { thresholdChanged (v); },
+          nullptr),
+      frameClock (*this, [this] (float dt)
+                  {
+          advanceFrame (dt);
+          return true; })
+{
+    setOpaque (true);
+
+    if (const auto stored = (double) processor.apvts.state.getProperty (grRangeProperty, defaultRangeDb); isRangeChoice (stored))
+        grRangeDb = (float) stored;
+
+    rangeSwitch.getter = [this]
+    { return grRangeDb; };
+    rangeSwitch.setter = [this] (float rangeDb)
+    { setGrRange (rangeDb); };
+    addAndMakeVisible (rangeSwitch);
+    frameClock.start();
+    thresholdAttachment.sendInitialUpdate();
+    updateHelp();
+}
+
+ViseScreen::~ViseScreen()
+{
+    if (dragging)
+        thresholdAttachment.endGesture();
+}
+
+ScreenGeometry ViseScreen::geometry() const noexcept
+{
+    return { (float) getWidth(), (float) getHeight(), grRangeDb };
+}
+
+//==============================================================================
+void ViseScreen::advanceFrame (double dt)
+{
+    const auto arrived = processor.getMeterFeed().read ([this] (const MeterRecord& r)
+                                                        { history.append (r); });
+    const auto moved = history.advance (dt);
+
+    grClock += dt;
+    if (grClock >= readoutInterval)
+    {
+        grClock = 0.0;
+        refreshGrText();
+    }
+
+    if (hoverX >= 0.0f)
+    {
+        hoverClock += dt;
+        if (hoverClock >= readoutInterval)
+        {
+            hoverClock = 0.0;
+            refreshHoverText();
+        }
+    }
+
+    if (arrived > 0 || moved || dragging)
+        repaintUncovered (getLocalBounds());
+}
+
+void ViseScreen::refreshGrText()
+{
+    grText = screentext::decibels (history.deepestReduction (readoutSpan));
+}
+
+void ViseScreen::refreshHoverText()
+{
+    const auto geo = geometry();
+    const auto b = juce::jlimit (0.0f, (float) ScreenHistory::historyPoints, (geo.plotRight() - hoverX) / geo.spacing());
+    const auto centre = (int) std::round (history.lag() + b);
+    setHoverText (screentext::hover (history.spanExtremes (centre, hoverHalfSpan)));
+}
+
+void ViseScreen::setHoverText (const juce::String& text)
+{
+    if (text == hoverText)
+        return;
+
+    hoverText = text;
+    repaintUncovered (juce::Rectangle<int> (52, 114, 380, 16).getIntersection (getLocalBounds()));
+}
+
+void ViseScreen::repaintUncovered (juce::Rectangle<int> r)
+{
+    for (const auto& piece : uncoveredPieces (r, plateAreas))
+        invalidate (piece);
+}
+
+void ViseScreen::thresholdChanged (float db)
+{
+    thresholdDb = db;
+    repaintUncovered (getLocalBounds());
+}
+
+void ViseScreen::setGrRange (float rangeDb)
+{
+    if (! isRangeChoice (rangeDb))
+        return;
+
+    grRangeDb = rangeDb;
+    processor.apvts.state.setProperty (grRangeProperty, rangeDb, nullptr);
+    rangeSwitch.repaint();
+    repaint();
+}
+
+void ViseScreen::updateHelp()
+{
+    const auto& text = hoverOnThreshold || dragging ? thresholdHelp : historyHelp;
+    tarrow::setHelp (*this, text);
+    setDescription (text);
+}
+
+//==============================================================================
+void ViseScreen::resized() { rangeSwitch.setBounds (3, 40, 38, 22); }
+
+void ViseScreen::mouseMove (const juce::MouseEvent& e)
+{
+    const auto geo = geometry();
+    const auto p = e.position;
+
+    if (const auto on = geo.hitsThreshold (p, thresholdDb); on != hoverOnThreshold)
+    {
+        hoverOnThreshold = on;
+        setMouseCursor (on ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+        updateHelp();
+        repaintUncovered (getLocalBounds());
+    }
+
+    const auto inPlot = ! hoverOnThreshold && p.x >= ScreenGeometry::plotLeft && p.x <= geo.plotRight() && p.y > ScreenGeometry::laneTop;
+    const auto x = inPlot ? p.x : -1.0f;
+
+    if ((x < 0.0f) != (hoverX < 0.0f) || std::abs (x - hoverX) >= 1.0f)
+    {
+        hoverX = x;
+        hoverClock = readoutInterval;
+
+        if (hoverX < 0.0f)
+            setHoverText ({});
+    }
+}
+
+void ViseScreen::mouseExit (const juce::MouseEvent&)
+{
+    hoverOnThreshold = false;
+    hoverX = -1.0f;
+    hoverText.clear();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    updateHelp();
+    repaintUncovered (getLocalBounds());
+}
+
+void ViseScreen::mouseDown (const juce::MouseEvent& e)
+{
+    if (! geometry().hitsThreshold (e.position, thresholdDb))
+        return;
+
+    dragging = true;
+    hoverX = -1.0f;
+    hoverText.clear();
+    dragLastY = e.position.y;
+    dragValue = thresholdDb;
+    thresholdAttachment.beginGesture();
+    updateHelp();
+}
+
+void ViseScreen::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    const auto factor = e.mods.isShiftDown() ? fineDrag : 1.0f;
+    const auto range = thresholdParam.getNormalisableRange();
+    dragValue = range.getRange().clipValue (dragValue - (e.position.y - dragLastY) / geometry().pixelsPerDb() * factor);
+    dragLastY = e.position.y;
+    thresholdAttachment.setValueAsPartOfGesture (dragValue);
+}
+
+void ViseScreen::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+
+    thresholdAttachment.endGesture();
+    dragging = false;
+    updateHelp();
+}
+
+void ViseScreen::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (geometry().hitsThreshold (e.position, thresholdDb))
+        thresholdAttachment.setValueAsCompleteGesture (thresholdParam.convertFrom0to1 (thresholdParam.getDefaultValue()));
+}
+
+void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    auto d = details.deltaY != 0.0f ? details.deltaY : details.deltaX;
+    if (details.isReversed)
+        d = -d;
+    if (d == 0.0f)
+        return;
+
+    if (wheelRemainder * d < 0.0f)
+        wheelRemainder = 0.0f;
+
+    const auto n = wheelRemainder + d / wheelNotch;
+    const auto steps = (int) n;
+    wheelRemainder = n - (float) steps;
+
+    const auto step = tarrow::wheel::linear (wheelStepDb);
+    const auto limits = thresholdParam.getNormalisableRange().getRange();
+    const auto direction = steps > 0 ? 1 : -1;
+    auto value = thresholdDb;
+
+    for (int i = 0; i < std::abs (steps); ++i)
+        value = limits.clipValue (step (value, direction, e.mods.isShiftDown()));
+
+    if (value != thresholdDb)
+        thresholdAttachment.setValueAsCompleteGesture (value);
+}
+
+//==============================================================================
+void ViseScreen::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    background.draw (g, getWidth(), getHeight(), grRangeDb);
+    buildTraces (geo);
+    paintTraces (g);
+    paintThreshold (g, geo);
+
+    screendraw::drawReadoutBox (g, { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }, "GR", grText.isEmpty() ? "0.0" : grText, "dB");
+
+    if (hoverText.isNotEmpty())
+        screendraw::drawScreenText (g, hoverText, { 52.0f, 114.0f, 380.0f, 16.0f }, 0.7f, 12.0f, 2);
+}
+
+void ViseScreen::buildTraces (const ScreenGeometry& geo)
+{
+    const auto lag = history.lag();
+    const auto m = (int) std::floor (lag);
+    const auto s = geo.spacing();
+    const auto right = geo.plotRight(), left = ScreenGeometry::plotLeft, top = ScreenGeometry::laneTop;
+
+    for (auto* points : { &inputPoints, &outputPoints, &reductionPoints })
+        points->clear();
+
+    for (int i = 0; i <= ScreenHistory::historyPoints; ++i)
+    {
+        const auto o = m + ScreenHistory::historyPoints - i;
+        const auto& r = history.recordBack (o);
+        const auto x = juce::jlimit (left, right, right - (float) ((double) o - lag) * s);
+        inputPoints.add ({ x, geo.levelY (r.inputDb) });
+        outputPoints.add ({ x, geo.levelY (r.outputDb) });
+        reductionPoints.add ({ x, geo.reductionY (r.gainReductionDb) });
+    }
+
+    for (auto* path : { &inputLine, &outputLine, &reductionLine, &inputArea, &reductionArea })
+        path->clear();
+
+    inputPoints.appendTo (inputLine, true);
+    outputPoints.appendTo (outputLine, true);
+    reductionPoints.appendTo (reductionLine, true);
+
+    inputPoints.appendTo (inputArea, true);
+    inputArea.lineTo (right, geo.h);
+    inputArea.lineTo (left, geo.h);
+    inputArea.closeSubPath();
+
+    reductionArea.startNewSubPath (left, top);
+    reductionPoints.appendTo (reductionArea, false);
+    reductionArea.lineTo (right, top);
+    reductionArea.closeSubPath();
+}
+
+void ViseScreen::paintTraces (juce::Graphics& g)
+{
+    using namespace screendraw;
+    const auto top = ScreenGeometry::laneTop;
+
+    background.fillShaded (g, inputArea);
+
+    g.setColour (pearl.withAlpha (0.28f));
+    g.strokePath (inputLine, juce::PathStrokeType (1.0f));
+    g.setColour (pearl.withAlpha (0.75f));
+    g.strokePath (outputLine, juce::PathStrokeType (1.3f));
+
+    const juce::Colour reductionFill (240, 240, 244);
+    g.setGradientFill (juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top, reductionFill.withAlpha (0.05f), 77.0f));
+    g.fillPath (reductionArea);
+    drawGlowingLine (g, reductionLine, 2.0f);
+}
+
+void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)
+{
+    const auto lit = hoverOnThreshold || dragging;
+    const auto y = geo.thresholdY (thresholdDb);
+    screendraw::drawDashedLine (g, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f);
+    screendraw::drawBead (g, geo.beadCentre (thresholdDb), 7.0f, lit);
+    screendraw::drawScreenText (g, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3);
+}
+} // namespace vise

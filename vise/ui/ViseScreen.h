@@ -1,0 +1,104 @@
+#pragma once
+
+#include "tarrow/ui/FrameClock.h"
+#include "tarrow/ui/basalt/GrRangeSwitch.h"
+#include "vise/ui/ScreenBackground.h"
+#include "vise/ui/ScreenGeometry.h"
+#include "vise/ui/ScreenHistory.h"
+#include "vise/ui/TracePoints.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+namespace vise
+{
+class ViseProcessor;
+
+/** The history screen behind the control plates: six seconds of input, output and gain
+    reduction scrolling in from the right, a draggable dashed threshold line, the gain-reduction
+    readout and a hover readout.
+
+    Thread safety: message thread only; the processor's history FIFO is its only shared data.
+*/
+class ViseScreen : public juce::Component
+{
+public:
+    static constexpr float defaultRangeDb = 12.0f;
+
+    explicit ViseScreen (ViseProcessor& processor);
+    ~ViseScreen() override;
+
+    /** The areas the control plates cover, in this screen's coordinates: its own updates never
+        repaint them. */
+    void setPlateAreas (std::vector<juce::Rectangle<int>> areas) { plateAreas = std::move (areas); }
+
+    /** One display frame, dt seconds after the previous one (the display link calls it). */
+    void advanceFrame (double dt);
+
+    /** The gain-reduction lane's range: 6, 12, 24 or 48 dB; stored in the state tree. */
+    void setGrRange (float rangeDb);
+    float getGrRange() const noexcept { return grRangeDb; }
+
+    float getThresholdDb() const noexcept { return thresholdDb; }
+    const juce::String& getGrText() const noexcept { return grText; }
+    const juce::String& getHoverText() const noexcept { return hoverText; }
+    bool isOverThreshold() const noexcept { return hoverOnThreshold; }
+    bool isDragging() const noexcept { return dragging; }
+    const ScreenHistory& getHistory() const noexcept { return history; }
+    ScreenGeometry geometry() const noexcept;
+    int getBackgroundRenders() const noexcept { return background.getRenders(); }
+    tarrow::basalt::GrRangeSwitch& getRangeSwitch() noexcept { return rangeSwitch; }
+
+    static const juce::String historyHelp, thresholdHelp;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+protected:
+    /** Every repaint the screen asks for itself goes through here, already split around the plates. */
+    virtual void invalidate (juce::Rectangle<int> area) { repaint (area); }
+
+private:
+    void repaintUncovered (juce::Rectangle<int> area);
+    void thresholdChanged (float db);
+    void updateHelp();
+    void refreshGrText();
+    void refreshHoverText();
+    void setHoverText (const juce::String& text);
+    void buildTraces (const ScreenGeometry& geo);
+    void paintTraces (juce::Graphics& g);
+    void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
+
+    ViseProcessor& processor;
+    juce::RangedAudioParameter& thresholdParam;
+    juce::ParameterAttachment thresholdAttachment;
+    float thresholdDb = -18.0f;
+
+    ScreenHistory history;
+    float grRangeDb = defaultRangeDb;
+    tarrow::basalt::GrRangeSwitch rangeSwitch;
+
+    bool hoverOnThreshold = false, dragging = false;
+    float dragLastY = 0.0f, dragValue = 0.0f;
+    float hoverX = -1.0f;
+    juce::String hoverText, grText;
+    double hoverClock = 0.0, grClock = 0.0;
+    float wheelRemainder = 0.0f;
+
+    std::vector<juce::Rectangle<int>> plateAreas;
+    ScreenBackground background;
+    TracePoints inputPoints, outputPoints, reductionPoints;
+    juce::Path inputLine, outputLine, reductionLine, inputArea, reductionArea;
+    tarrow::FrameClock frameClock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseScreen)
+};
+} // namespace vise
