@@ -53,8 +53,15 @@ bool HostedPlugin::findVst3 (const juce::File& bundle, juce::String& error)
         return false;
     }
 
+    auto module = bundle;
+#if JUCE_WINDOWS
+    // JUCE 7.0.5's VST3 host on Windows takes the module file, not the bundle folder around it.
+    if (bundle.isDirectory())
+        module = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#endif
+
     juce::OwnedArray<juce::PluginDescription> found;
-    formats.getFormat (0)->findAllTypesForFile (found, bundle.getFullPathName());
+    formats.getFormat (0)->findAllTypesForFile (found, module.getFullPathName());
 
     if (found.isEmpty())
     {
