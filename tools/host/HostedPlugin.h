@@ -6,13 +6,16 @@
 
 namespace host
 {
-/** A VST3 bundle loaded by path the way a DAW loads it, with lookup of parameters by name. */
+/** A plug-in loaded the way a DAW loads it, with lookup of parameters by name: a VST3 bundle by
+    path, or an LV2 plug-in by its bundle path or its URI (found on the LV2 search path). */
 class HostedPlugin
 {
 public:
-    /** Loads the first plug-in class of the bundle; on failure `error` says why. */
-    static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, double sampleRate, int blockSize,
-                                               juce::String& error);
+    /** Loads the first plug-in class of the bundle (or the plug-in the URI names); on failure
+        `error` says why. */
+    static std::unique_ptr<HostedPlugin> load (const juce::String& bundleOrUri, double sampleRate, int blockSize, juce::String& error);
+
+    ~HostedPlugin();
 
     juce::AudioPluginInstance& instance() { return *plugin; }
     const juce::PluginDescription& description() const { return desc; }
@@ -34,8 +37,12 @@ public:
 private:
     HostedPlugin() = default;
 
+    bool findVst3 (const juce::File& bundle, juce::String& error);
+    bool findLv2 (const juce::String& bundleOrUri, juce::String& error);
+
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription desc;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::File searchFolder; // LV2 by bundle path: a folder with a link to the bundle
 };
 } // namespace host

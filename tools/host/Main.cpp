@@ -25,6 +25,7 @@ void usage()
 {
     std::cout << "usage:\n"
                  "  corvel-host info BUNDLE\n"
+                 "    (BUNDLE: a .vst3 bundle, or an .lv2 bundle or LV2 plug-in URI)\n"
                  "  corvel-host presets\n"
                  "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
                  "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
@@ -33,6 +34,8 @@ void usage()
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
                  "  corvel-host levels FILE.wav\n"
                  "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n"
+                 "  corvel-host difference A.wav B.wav\n"
+                 "    (peak and RMS of A minus B in dBFS; the files must have the same rate, channels and length)\n"
                  "  corvel-host editor BUNDLE [--resize WxH]...\n"
                  "    (opens the plug-in's editor through the VST3 interface in a window, reports its size and whether\n"
                  "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
@@ -65,11 +68,10 @@ juce::String levelsText (const host::Levels& levels)
     return "peak " + juce::String (levels.peakDb, 2) + " dBFS, rms " + juce::String (levels.rmsDb, 2) + " dBFS";
 }
 
-/** Loads a bundle named on the command line, prepared for 48 kHz. */
+/** Loads a bundle (or LV2 URI) named on the command line, prepared for 48 kHz. */
 std::unique_ptr<host::HostedPlugin> loadBundle (const juce::String& path, juce::String& error)
 {
-    return host::HostedPlugin::load (juce::File::getCurrentWorkingDirectory().getChildFile (path), 48000.0,
-                                     defaultBlockSize, error);
+    return host::HostedPlugin::load (path, 48000.0, defaultBlockSize, error);
 }
 
 //==============================================================================
@@ -150,7 +152,8 @@ bool splitAssignment (const juce::String& assignment, juce::String& name, juce::
 
 struct RenderOptions
 {
-    juce::File bundle, inFile, outFile, sidechainFile, stateIn, stateOut;
+    juce::String bundle;
+    juce::File inFile, outFile, sidechainFile, stateIn, stateOut;
     juce::StringArray sets;
     juce::Array<std::pair<double, juce::String>> timedSets;
     juce::String presetName;
@@ -162,7 +165,7 @@ struct RenderOptions
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    o.bundle = cwd.getChildFile (args[0]);
+    o.bundle = args[0];
     o.inFile = cwd.getChildFile (args[1]);
     o.outFile = cwd.getChildFile (args[2]);
 
@@ -317,6 +320,15 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
     return output;
 }
 
+void processSilence (juce::AudioProcessor& plugin, int blockSize)
+{
+    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    blockSize);
+    juce::MidiBuffer midi;
+    block.clear();
+    plugin.processBlock (block, midi);
+}
+
 int runRender (const juce::StringArray& args)
 {
     if (args.size() < 3)
@@ -346,7 +358,11 @@ int runRender (const juce::StringArray& args)
     plugin.prepareToPlay (input.sampleRate, o.blockSize);
     // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
     // value only through an asynchronous restart request, which this loop-less host never
-    // delivers; a second prepare reads the settled figure.
+    // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
+    // port it writes while processing, so one block of silence comes first; JUCE's LV2 host
+    // makes a fresh instance (with the state) on the second prepare.
+    if (hosted->description().pluginFormatName == "LV2")
+        processSilence (plugin, o.blockSize);
     plugin.releaseResources();
     plugin.prepareToPlay (input.sampleRate, o.blockSize);
 
@@ -469,6 +485,31 @@ int runGainStats (const juce::StringArray& args)
               << " dB, max " << juce::String (changes.back(), 2) << " dB over " << changes.size() << " windows\n";
     return 0;
 }
+//==============================================================================
+// How far two renders are apart: the level of their difference, so "-100 dBFS" reads as equal to
+// within a hundred decibels below full scale.
+int runDifference (const juce::StringArray& args)
+{
+    if (args.size() != 2)
+        return usage(), 2;
+
+    host::AudioFile a, b;
+    juce::String error;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    if (! host::readAudioFile (cwd.getChildFile (args[0]), a, error) || ! host::readAudioFile (cwd.getChildFile (args[1]), b, error))
+        return fail (error);
+    if (! juce::approximatelyEqual (a.sampleRate, b.sampleRate) || a.audio.getNumChannels() != b.audio.getNumChannels()
+        || a.audio.getNumSamples() != b.audio.getNumSamples())
+        return fail ("the files differ in rate, channels or length");
+
+    auto difference = a.audio;
+    for (int ch = 0; ch < difference.getNumChannels(); ++ch)
+        difference.addFrom (ch, 0, b.audio, ch, 0, difference.getNumSamples(), -1.0f);
+
+    std::cout << "difference: " << levelsText (host::measureLevels (difference)) << "\n";
+    return 0;
+}
+
 //==============================================================================
 #if JUCE_LINUX
 // Without a window manager (a bare Xvfb) the protocol atoms do not exist yet, and JUCE's window
@@ -641,6 +682,8 @@ int main (int argc, char* argv[])
         return runDemoSignal (args);
     if (command == "gain-stats")
         return runGainStats (args);
+    if (command == "difference")
+        return runDifference (args);
     if (command == "levels")
         return runLevels (args);
     if (command == "editor")
