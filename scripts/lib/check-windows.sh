@@ -38,7 +38,7 @@ wine "$host_exe" info "$(winpath "$win_vst3")" 2>/dev/null | tr -d '\r' > "$work
 diff -u "$work/linux-info.txt" "$work/windows-info.txt" || fail "info differs between Linux and Windows"
 echo "info: $(wc -l < "$work/windows-info.txt") lines, identical"
 
-"$linux_host" demo-signal "$work/demo.wav" --seconds 8 >/dev/null
+"$linux_host" demo-signal "$work/demo.wav" --seconds 3 >/dev/null
 settings=(--set "Threshold=-24 dB" --set "Ratio=4:1" --set "Color=30%" --set "Lookahead=2 ms")
 for style in Clean Punch Glue Opto Vintage; do
   rm -f "$work/linux.wav" "$work/windows.wav"

@@ -23,7 +23,9 @@ std::unique_ptr<HostedEditor> HostedEditor::open (juce::AudioPluginInstance& plu
         return {};
     }
 
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     auto* created = plugin.createEditorIfNeeded();
+    const auto createMs = juce::Time::getMillisecondCounterHiRes() - started;
 
     if (created == nullptr)
     {
@@ -31,7 +33,9 @@ std::unique_ptr<HostedEditor> HostedEditor::open (juce::AudioPluginInstance& plu
         return {};
     }
 
-    return std::unique_ptr<HostedEditor> (new HostedEditor (created));
+    std::unique_ptr<HostedEditor> hosted (new HostedEditor (created));
+    hosted->creationMs = createMs;
+    return hosted;
 }
 
 HostedEditor::HostedEditor (juce::AudioProcessorEditor* created)

@@ -22,6 +22,8 @@ public:
     ~HostedEditor();
 
     juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
+    /** How long the plug-in took to create its editor, in milliseconds. */
+    double creationMilliseconds() const noexcept { return creationMs; }
     /** Where the window is on the screen. */
     juce::Rectangle<int> screenBounds() const { return editor->getScreenBounds(); }
 
@@ -36,5 +38,6 @@ private:
     explicit HostedEditor (juce::AudioProcessorEditor* created);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    double creationMs = 0.0;
 };
 } // namespace host

@@ -92,7 +92,8 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
     const auto bounds = editor->screenBounds();
     const auto place = "window: " + juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
                        + juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight());
-    std::cout << place << "\nready" << std::endl;
+    std::cout << "editor created in: " << juce::String (editor->creationMilliseconds(), 1) << " ms\n"
+              << place << "\nready" << std::endl;
     if (options.readyFile != juce::File() && ! options.readyFile.replaceWithText (place + "\n"))
     {
         std::cerr << "error: could not write " << options.readyFile.getFullPathName() << "\n";
