@@ -3,6 +3,7 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/params/TextFormats.h"
 #include "vise/FactoryPresets.h"
+#include "vise/dsp/Latency.h"
 #include "vise/ui/ViseEditor.h"
 
 namespace vise
@@ -105,7 +106,7 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
     }
 
     colourLatency = engines[0].getColourLatency();
-    longestLookahead = engines[0].getDelayLength() - 1;
+    delayLength = engines[0].getDelayLength();
     reportedLatency = engines[0].getLatencySamples();
     setDspLatency (reportedLatency);
     meterFeed.prepare (newSampleRate);
@@ -199,9 +200,7 @@ int ViseProcessor::expectedLatency()
     if (sampleRate <= 0.0)
         return -1;
 
-    const auto fs = static_cast<float> (sampleRate);
-    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0, longestLookahead);
-    return colourLatency + lookaheadSamples;
+    return engineLatency (lookahead->get(), static_cast<float> (sampleRate), delayLength, colourLatency);
 }
 } // namespace vise
 

@@ -62,7 +62,7 @@ private:
     double sampleRate = -1.0;
     // Fixed by prepareDsp; expectedLatency reads these from the message thread, never the engines,
     // whose state the audio thread copies during a style fade.
-    int colourLatency = 0, longestLookahead = 0;
+    int colourLatency = 0, delayLength = 1;
     MeterFeed meterFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseProcessor)

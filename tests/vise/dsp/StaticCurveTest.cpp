@@ -1,4 +1,5 @@
 #include "vise/dsp/StaticCurve.h"
+#include "vise/dsp/GainComputer.h"
 #include "vise/dsp/StyleTraits.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +53,14 @@ TEST (StaticCurve, SoftKneeMeetsTheStraightLine)
 {
     for (const auto knee : { 1.0f, 6.0f, 24.0f })
     {
+        // Ratio 4: slope 0.75.
+        const auto g = vise::GainComputer::fromSettings (curve (0, -20.0f, 4.0f, knee, 60.0f), vise::styleTraits (0));
         const auto edge = 0.5f * knee;
-        const auto inside = vise::kneeGain (edge, 0.75f, knee, 60.0f);
-        const auto outside = vise::kneeGain (edge + 1e-4f, 0.75f, knee, 60.0f);
+        const auto inside = g.gain (edge);
+        const auto outside = g.gain (edge + 1e-4f);
         EXPECT_NEAR (inside, -0.75f * edge, 1e-4f) << knee;
         EXPECT_NEAR (inside, outside, 1e-3f) << knee;
-        EXPECT_EQ (vise::kneeGain (-edge, 0.75f, knee, 60.0f), 0.0f) << knee;
+        EXPECT_EQ (g.gain (-edge), 0.0f) << knee;
     }
 }
 
