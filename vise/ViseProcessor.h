@@ -52,6 +52,9 @@ private:
 
     friend EngineSettings readSettings (const ViseProcessor&);
 
+    /** A style change crossfades the two engines over this long. */
+    static constexpr double styleFadeSeconds = 0.02;
+
     std::array<CompressorEngine, 2> engines;
     int activeEngine = 0;
     int styleFadeRemaining = 0, styleFadeLength = 1;

@@ -13,7 +13,7 @@ EngineSettings readSettings (const ViseProcessor& processor)
     s.knee = p.knee->get();
     s.attack = p.attack->get();
     s.release = p.release->get();
-    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= 0.0001f;
+    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= autoReleaseBelow;
     s.lookahead = p.lookahead->get();
     s.range = p.range->get();
     s.scHighPass = p.scHighPass->get();

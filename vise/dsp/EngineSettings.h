@@ -25,6 +25,9 @@ struct EngineSettings
     float color = 0.0f;         // percent
 };
 
+/** The release knob selects auto release at or below this normalised value (its bottom end). */
+inline constexpr float autoReleaseBelow = 0.0001f;
+
 /** Atomic loads of the processor's parameters; safe on any thread. */
 EngineSettings readSettings (const ViseProcessor& processor);
 } // namespace vise

@@ -19,7 +19,7 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
 
     gritStage.prepare (newSampleRate);
     gritStage.select (gritOversampling);
-    shapeGrit (styleTraits (vintage).grit);
+    shapeGrit (styleTraits (Style::vintage).grit);
     gritStage.setDrive (std::pow (10.0f, gritDriveDb / 20.0f));
     gritStage.setBias (gritBias);
     gritActive = styleTraits (settings.style).grit > 0.0f;
