@@ -1,5 +1,6 @@
 #include "vise/ViseProcessor.h"
 #include "vise/dsp/CompressorEngine.h"
+#include "vise/dsp/FastMath.h"
 #include "vise/dsp/MeterFeed.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +130,48 @@ void styleCrossfade (benchmark::State& state)
     perFrame (state);
 }
 
+// The yardstick for the colour stage: JUCE's own 8x polyphase IIR oversampler (maximum quality,
+// integer latency) around the same biased tanh residual, at the drive of colour 50 %, on the
+// same stereo signal in blocks.
+void juceOversampledColour (benchmark::State& state)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    Oversampling oversampling (2, 3, Oversampling::filterHalfBandPolyphaseIIR, true, true);
+    oversampling.initProcessing (blockSize);
+
+    const auto drive = std::pow (10.0f, (6.0f + 10.0f * 0.5f) / 20.0f);
+    const auto bias = 0.35f;
+    const auto tb = std::tanh (bias);
+    const auto norm = 1.0f / ((1.0f - tb * tb) * drive);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.25f * std::sin (juce::MathConstants<float>::twoPi * (float) ((position + i) % 48) / 48.0f + (float) ch));
+        position += blockSize;
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampling.processSamplesUp (block);
+        for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+        {
+            auto* data = up.getChannelPointer (ch);
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+            {
+                const auto x = data[i];
+                data[i] = (vise::fastmath::tanh (drive * x + bias) - tb) * norm - x;
+            }
+        }
+        oversampling.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    perFrame (state);
+}
+
 void styles (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "style", "colour", "signal" });
@@ -143,5 +186,6 @@ void styles (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (engine)->Apply (styles);
+BENCHMARK (juceOversampledColour)->Name ("engine_reference/juce_oversampling_8x_colour")->ComputeStatistics ("min", fastest);
 BENCHMARK (styleCrossfade)->ComputeStatistics ("min", fastest);
 } // namespace

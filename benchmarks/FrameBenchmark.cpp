@@ -2,8 +2,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
+// The fastest of the repetitions: the figure that shows the code rather than the neighbours' load.
+double fastest (const std::vector<double>& runs)
+{
+    return *std::min_element (runs.begin(), runs.end());
+}
+
 // A product that does nothing, so only the frame's own work is measured.
 class NullProduct : public tarrow::TarrowProcessor
 {
@@ -61,5 +70,5 @@ void frameSteadyState (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (frameSteadyState)->ArgName ("bypassed")->Arg (0)->Arg (1);
+BENCHMARK (frameSteadyState)->ArgName ("bypassed")->Arg (0)->Arg (1)->ComputeStatistics ("min", fastest);
 } // namespace

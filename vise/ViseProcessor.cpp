@@ -3,6 +3,8 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/params/TextFormats.h"
 #include "vise/FactoryPresets.h"
+#include "vise/ParameterIds.h"
+#include "vise/dsp/Latency.h"
 #include "vise/ui/ViseEditor.h"
 
 namespace vise
@@ -21,22 +23,22 @@ namespace
 ViseProcessor::ViseProcessor()
     : TarrowProcessor (createLayout(), "Vise", createFactoryPresets(), Options { true, false })
 {
-    threshold = handle<juce::AudioParameterFloat> (apvts, "threshold");
-    ratio = handle<juce::AudioParameterFloat> (apvts, "ratio");
-    knee = handle<juce::AudioParameterFloat> (apvts, "knee");
-    attack = handle<juce::AudioParameterFloat> (apvts, "attack");
-    release = handle<juce::AudioParameterFloat> (apvts, "release");
-    autoRelease = handle<juce::AudioParameterBool> (apvts, "autoRelease");
-    lookahead = handle<juce::AudioParameterFloat> (apvts, "lookahead");
-    range = handle<juce::AudioParameterFloat> (apvts, "range");
-    scHighPass = handle<juce::AudioParameterFloat> (apvts, "scHighPass");
-    link = handle<juce::AudioParameterFloat> (apvts, "link");
-    style = handle<juce::AudioParameterChoice> (apvts, "style");
-    makeup = handle<juce::AudioParameterFloat> (apvts, "makeup");
-    autoMakeup = handle<juce::AudioParameterBool> (apvts, "autoMakeup");
-    mix = handle<juce::AudioParameterFloat> (apvts, "mix");
-    externalSc = handle<juce::AudioParameterBool> (apvts, "externalSc");
-    color = handle<juce::AudioParameterFloat> (apvts, "color");
+    threshold = handle<juce::AudioParameterFloat> (apvts, ids::threshold);
+    ratio = handle<juce::AudioParameterFloat> (apvts, ids::ratio);
+    knee = handle<juce::AudioParameterFloat> (apvts, ids::knee);
+    attack = handle<juce::AudioParameterFloat> (apvts, ids::attack);
+    release = handle<juce::AudioParameterFloat> (apvts, ids::release);
+    autoRelease = handle<juce::AudioParameterBool> (apvts, ids::autoRelease);
+    lookahead = handle<juce::AudioParameterFloat> (apvts, ids::lookahead);
+    range = handle<juce::AudioParameterFloat> (apvts, ids::range);
+    scHighPass = handle<juce::AudioParameterFloat> (apvts, ids::scHighPass);
+    link = handle<juce::AudioParameterFloat> (apvts, ids::link);
+    style = handle<juce::AudioParameterChoice> (apvts, ids::style);
+    makeup = handle<juce::AudioParameterFloat> (apvts, ids::makeup);
+    autoMakeup = handle<juce::AudioParameterBool> (apvts, ids::autoMakeup);
+    mix = handle<juce::AudioParameterFloat> (apvts, ids::mix);
+    externalSc = handle<juce::AudioParameterBool> (apvts, ids::externalSc);
+    color = handle<juce::AudioParameterFloat> (apvts, ids::color);
 }
 
 ViseProcessor::~ViseProcessor() = default;
@@ -47,34 +49,31 @@ juce::AudioProcessorValueTreeState::ParameterLayout ViseProcessor::createLayout(
     using juce::ParameterID;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (p::decibels ("threshold", "Threshold", -60.0f, 0.0f, -18.0f),
-                p::ratio ("ratio", "Ratio", 1.0f, 100.0f, 4.0f),
-                p::decibelAmount ("knee", "Knee", 0.0f, 24.0f, 6.0f),
-                p::timeMs ("attack", "Attack", 0.01f, 250.0f, 10.0f),
-                p::timeMs ("release", "Release", 5.0f, 2500.0f, 120.0f),
+    layout.add (p::decibels (ids::threshold, "Threshold", -60.0f, 0.0f, -18.0f),
+                p::ratio (ids::ratio, "Ratio", 1.0f, 100.0f, 4.0f),
+                p::decibelAmount (ids::knee, "Knee", 0.0f, 24.0f, 6.0f),
+                p::timeMs (ids::attack, "Attack", 0.01f, 250.0f, 10.0f),
+                p::timeMs (ids::release, "Release", 5.0f, 2500.0f, 120.0f),
                 std::make_unique<juce::AudioParameterBool> (
-                    ParameterID { "autoRelease", p::parameterVersion }, "Auto Release", false,
-                    juce::AudioParameterBoolAttributes().withAutomatable (false)),
+                    ParameterID { ids::autoRelease, p::parameterVersion }, "Auto Release", false, juce::AudioParameterBoolAttributes().withAutomatable (false)),
                 std::make_unique<juce::AudioParameterFloat> (
-                    ParameterID { "lookahead", p::parameterVersion }, "Lookahead",
-                    juce::NormalisableRange<float> (0.0f, 20.0f, 0.0f, 0.5f), 0.0f,
-                    juce::AudioParameterFloatAttributes()
-                        .withStringFromValueFunction ([] (float v, int) { return p::formatTime (v); })
-                        .withValueFromStringFunction ([] (const juce::String& t) { return p::parseTime (t); })
-                        .withAutomatable (false)),
-                p::decibelAmount ("range", "Range", 0.0f, 60.0f, 60.0f),
-                p::frequency ("scHighPass", "SC Low Cut", 20.0f, 500.0f, 20.0f),
-                p::percent ("link", "Stereo Link", 0.0f, 100.0f, 100.0f),
+                    ParameterID { ids::lookahead, p::parameterVersion }, "Lookahead", juce::NormalisableRange<float> (0.0f, 20.0f, 0.0f, 0.5f), 0.0f, juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int)
+                                                                                                                                                                                                                         { return p::formatTime (v); })
+                                                                                                                                                          .withValueFromStringFunction ([] (const juce::String& t)
+                                                                                                                                                                                        { return p::parseTime (t); })
+                                                                                                                                                          .withAutomatable (false)),
+                p::decibelAmount (ids::range, "Range", 0.0f, 60.0f, 60.0f),
+                p::frequency (ids::scHighPass, "SC Low Cut", 20.0f, 500.0f, 20.0f),
+                p::percent (ids::link, "Stereo Link", 0.0f, 100.0f, 100.0f),
                 std::make_unique<juce::AudioParameterChoice> (
-                    ParameterID { "style", p::parameterVersion }, "Style",
-                    juce::StringArray { "Clean", "Punch", "Glue", "Opto", "Vintage" }, 0),
-                p::decibels ("makeup", "Makeup", -12.0f, 24.0f, 0.0f),
+                    ParameterID { ids::style, p::parameterVersion }, "Style", juce::StringArray { "Clean", "Punch", "Glue", "Opto", "Vintage" }, 0),
+                p::decibels (ids::makeup, "Makeup", -12.0f, 24.0f, 0.0f),
                 std::make_unique<juce::AudioParameterBool> (
-                    ParameterID { "autoMakeup", p::parameterVersion }, "Auto Makeup", true),
-                p::percent ("mix", "Mix", 0.0f, 100.0f, 100.0f),
+                    ParameterID { ids::autoMakeup, p::parameterVersion }, "Auto Makeup", true),
+                p::percent (ids::mix, "Mix", 0.0f, 100.0f, 100.0f),
                 std::make_unique<juce::AudioParameterBool> (
-                    ParameterID { "externalSc", p::parameterVersion }, "External Sidechain", false),
-                p::percent ("color", "Color", 0.0f, 100.0f, 0.0f));
+                    ParameterID { ids::externalSc, p::parameterVersion }, "External Sidechain", false),
+                p::percent (ids::color, "Color", 0.0f, 100.0f, 0.0f));
 
     return layout;
 }
@@ -88,7 +87,7 @@ EngineSettings ViseProcessor::readSettings() const
     s.knee = p.knee->get();
     s.attack = p.attack->get();
     s.release = p.release->get();
-    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= 0.0001f;
+    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= autoReleaseBelow;
     s.lookahead = p.lookahead->get();
     s.range = p.range->get();
     s.scHighPass = p.scHighPass->get();
@@ -116,7 +115,7 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     activeEngine = 0;
     styleFadeRemaining = 0;
-    styleFadeLength = std::max (1, static_cast<int> (std::lround (0.02 * newSampleRate)));
+    styleFadeLength = std::max (1, static_cast<int> (std::lround (styleFadeSeconds * newSampleRate)));
     currentStyle = previousStyle = settings.style;
 
     const auto maxBlock = std::max (1, maximumBlockSize);
@@ -127,7 +126,7 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
     }
 
     colourLatency = engines[0].getColourLatency();
-    longestLookahead = engines[0].getDelayLength() - 1;
+    delayLength = engines[0].getDelayLength();
     reportedLatency = engines[0].getLatencySamples();
     setDspLatency (reportedLatency);
     meterFeed.prepare (newSampleRate);
@@ -221,9 +220,7 @@ int ViseProcessor::expectedLatency()
     if (sampleRate <= 0.0)
         return -1;
 
-    const auto fs = static_cast<float> (sampleRate);
-    const auto lookaheadSamples = std::clamp (static_cast<int> (std::lrint (lookahead->get() * 0.001f * fs)), 0, longestLookahead);
-    return colourLatency + lookaheadSamples;
+    return engineLatency (lookahead->get(), static_cast<float> (sampleRate), delayLength, colourLatency);
 }
 } // namespace vise
 

@@ -52,6 +52,9 @@ private:
     juce::AudioParameterBool* externalSc = nullptr;
     juce::AudioParameterFloat* color = nullptr;
 
+    /** A style change crossfades the two engines over this long. */
+    static constexpr double styleFadeSeconds = 0.02;
+
     std::array<CompressorEngine, 2> engines;
     int activeEngine = 0;
     int styleFadeRemaining = 0, styleFadeLength = 1;
@@ -62,7 +65,7 @@ private:
     double sampleRate = -1.0;
     // Fixed by prepareDsp; expectedLatency reads these from the message thread, never the engines,
     // whose state the audio thread copies during a style fade.
-    int colourLatency = 0, longestLookahead = 0;
+    int colourLatency = 0, delayLength = 1;
     MeterFeed meterFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseProcessor)

@@ -22,4 +22,7 @@ struct EngineSettings
     bool externalSc = false;
     float color = 0.0f;         // percent
 };
+
+/** The release knob selects auto release at or below this normalised value (its bottom end). */
+inline constexpr float autoReleaseBelow = 0.0001f;
 } // namespace vise

@@ -74,6 +74,7 @@ public:
 
     /** Channel c of a sample sits in lane c. */
     using Lanes = juce::dsp::SIMDRegister<float>;
+    static_assert (Lanes::size() == 4, "two channels times two branches");
 
     /** Takes `count` samples (channel c in lane c) from `a` up to count * getFactor() samples;
         `a` and `b` must each hold that many. Returns the buffer that holds the result. */
@@ -85,17 +86,19 @@ public:
         for (int s = 0; s < numStages; ++s)
         {
             auto& f = stages[s].up;
-            const auto total = f.count;
-            const auto direct = total - total / 2;
-            Paths p (f, direct);
+            Lanes v[maxPath];
+            f.load (v);
 
+            // Both channels run through both branches at once: the direct branch gives sample
+            // 2i, the delayed one sample 2i + 1.
             for (int i = 0; i < count; ++i)
             {
-                dst[i << 1] = chain (f.alpha, p.direct, direct, src[i]);
-                dst[(i << 1) + 1] = chain (f.alpha + direct, p.delayed, total - direct, src[i]);
+                const auto y = chain (f, v, twice (src[i]));
+                dst[i << 1] = lowHalf (y);
+                dst[(i << 1) + 1] = highHalf (y);
             }
 
-            p.save (f, direct);
+            f.save (v);
             f.snap();
             count <<= 1;
             std::swap (src, dst);
@@ -113,23 +116,21 @@ public:
         {
             auto& stage = stages[s];
             auto& f = stage.down;
-            const auto total = f.count;
-            const auto direct = total - total / 2;
-            Paths p (f, direct);
+            Lanes v[maxPath];
+            f.load (v);
             auto delay = stage.delayDown;
             n >>= 1;
 
             for (int i = 0; i < n; ++i)
             {
-                const auto directOut = chain (f.alpha, p.direct, direct, data[i << 1]);
-                const auto delayedOut = chain (f.alpha + direct, p.delayed, total - direct, data[(i << 1) + 1]);
-
+                // Sample 2i through the direct branch, 2i + 1 through the delayed one, together.
                 // In place: sample i is written after samples 2i and 2i + 1 were read.
-                data[i] = (delay + directOut) * 0.5f;
-                delay = delayedOut;
+                const auto y = chain (f, v, pairOf (data[i << 1], data[(i << 1) + 1]));
+                data[i] = lowHalf ((delay + y) * 0.5f);
+                delay = highHalf (y);
             }
 
-            p.save (f, direct);
+            f.save (v);
             stage.delayDown = delay;
             f.snap();
         }
@@ -150,11 +151,19 @@ public:
     }
 
 private:
+    // The longest allpass chain of one branch; designs stay well within it.
+    static constexpr int maxPath = maxCoefficients / 2;
+
+    // Both branches of one half-band filter side by side: lanes 0 and 1 (the two channels) hold
+    // the direct branch, lanes 2 and 3 the delayed branch. Where one branch is shorter its lanes
+    // pass the input on.
     struct Allpasses
     {
-        Lanes alpha[maxCoefficients] {};
-        Lanes state[maxCoefficients] {};
-        int count = 0;
+        Lanes alpha[maxPath] {};
+        Lanes state[maxPath] {};
+        int direct = 0, delayed = 0;
+
+        int length() const noexcept { return std::max (direct, delayed); }
 
         void clear() noexcept
         {
@@ -167,56 +176,76 @@ private:
         {
            #if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
             const auto above = Lanes (1.0e-8f), below = Lanes (-1.0e-8f);
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; k < length(); ++k)
                 state[k] &= (Lanes::lessThan (state[k], below) | Lanes::greaterThan (state[k], above));
            #endif
         }
-    };
 
-    // The longest allpass chain of one path; designs stay well within it.
-    static constexpr int maxPath = maxCoefficients / 2;
-
-    // One path's states in local copies with fixed bounds, so that after unrolling they live in
-    // registers: a sample waits on the previous sample's states without a trip through memory.
-    struct Paths
-    {
-        Lanes direct[maxPath], delayed[maxPath];
-
-        Paths (const Allpasses& f, int numDirect) noexcept
+        // Local copies with fixed bounds, so that after unrolling they live in registers: a
+        // sample waits on the previous sample's states without a trip through memory.
+        void load (Lanes* v) const noexcept
         {
             for (int k = 0; k < maxPath; ++k)
-            {
-                direct[k] = f.state[k];
-                delayed[k] = f.state[numDirect + k];
-            }
+                v[k] = state[k];
         }
 
-        void save (Allpasses& f, int numDirect) const noexcept
+        void save (const Lanes* v) noexcept
         {
             for (int k = 0; k < maxPath; ++k)
-            {
-                if (k < numDirect)
-                    f.state[k] = direct[k];
-                if (k < f.count - numDirect)
-                    f.state[numDirect + k] = delayed[k];
-            }
+                if (k < length())
+                    state[k] = v[k];
         }
     };
 
-    // `input` through the first n allpasses of alpha with states v.
-    static Lanes chain (const Lanes* alpha, Lanes* v, int n, Lanes input) noexcept
+    // `input` through both branches of f with states v.
+    static Lanes chain (const Allpasses& f, Lanes* v, Lanes input) noexcept
     {
         for (int k = 0; k < maxPath; ++k)
         {
-            if (k < n)
+            if (k < f.length())
             {
-                const auto output = alpha[k] * input + v[k];
-                v[k] = input - alpha[k] * output;
+                auto output = f.alpha[k] * input + v[k];
+                v[k] = input - f.alpha[k] * output;
+                if (k >= f.delayed)
+                    output = withHighHalfOf (output, input);
+                if (k >= f.direct)
+                    output = withHighHalfOf (input, output);
                 input = output;
             }
         }
         return input;
     }
+
+#if JUCE_USE_SSE_INTRINSICS
+    // {x0, x1, x0, x1}
+    static Lanes twice (Lanes x) noexcept { return Lanes::fromNative (_mm_movelh_ps (x.value, x.value)); }
+    // {a0, a1, b0, b1}
+    static Lanes pairOf (Lanes a, Lanes b) noexcept { return Lanes::fromNative (_mm_movelh_ps (a.value, b.value)); }
+    // {x0, x1, 0, 0}
+    static Lanes lowHalf (Lanes x) noexcept { return Lanes::fromNative (_mm_movelh_ps (x.value, _mm_setzero_ps())); }
+    // {x2, x3, 0, 0}
+    static Lanes highHalf (Lanes x) noexcept { return Lanes::fromNative (_mm_movehl_ps (_mm_setzero_ps(), x.value)); }
+    // {a0, a1, b2, b3}
+    static Lanes withHighHalfOf (Lanes a, Lanes b) noexcept
+    {
+        return Lanes::fromNative (_mm_shuffle_ps (a.value, b.value, _MM_SHUFFLE (3, 2, 1, 0)));
+    }
+#else
+    static Lanes make (float x0, float x1, float x2, float x3) noexcept
+    {
+        Lanes r (0.0f);
+        r.set (0, x0);
+        r.set (1, x1);
+        r.set (2, x2);
+        r.set (3, x3);
+        return r;
+    }
+    static Lanes twice (Lanes x) noexcept { return make (x.get (0), x.get (1), x.get (0), x.get (1)); }
+    static Lanes pairOf (Lanes a, Lanes b) noexcept { return make (a.get (0), a.get (1), b.get (0), b.get (1)); }
+    static Lanes lowHalf (Lanes x) noexcept { return make (x.get (0), x.get (1), 0.0f, 0.0f); }
+    static Lanes highHalf (Lanes x) noexcept { return make (x.get (2), x.get (3), 0.0f, 0.0f); }
+    static Lanes withHighHalfOf (Lanes a, Lanes b) noexcept { return make (a.get (0), a.get (1), b.get (2), b.get (3)); }
+#endif
 
     struct Stage
     {
@@ -227,13 +256,19 @@ private:
     static void design (float transitionWidth, float stopbandDb, Allpasses& f)
     {
         const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
-        f.count = 0;
-        for (int i = 0; i < structure.directPath.size() && f.count < maxCoefficients; ++i)
-            f.alpha[f.count++] = Lanes (structure.directPath.getObjectPointer (i)->coefficients[0]);
-        for (int i = 1; i < structure.delayedPath.size() && f.count < maxCoefficients; ++i)
-            f.alpha[f.count++] = Lanes (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
-        jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxCoefficients);
+        f.direct = std::min (maxPath, structure.directPath.size());
+        f.delayed = std::min (maxPath, structure.delayedPath.size() - 1);
         jassert (structure.directPath.size() <= maxPath && structure.delayedPath.size() - 1 <= maxPath);
+
+        for (int k = 0; k < maxPath; ++k)
+        {
+            const auto direct = k < f.direct ? structure.directPath.getObjectPointer (k)->coefficients[0] : 0.0f;
+            const auto delayed = k < f.delayed ? structure.delayedPath.getObjectPointer (k + 1)->coefficients[0] : 0.0f;
+            alignas (Lanes) float lanes[Lanes::size()] {};
+            lanes[0] = lanes[1] = direct;
+            lanes[2] = lanes[3] = delayed;
+            f.alpha[k] = Lanes::fromRawArray (lanes);
+        }
     }
 
     static constexpr int historySize = 16;

@@ -22,6 +22,27 @@ namespace
        #endif
     }
 
+    // The two channels of each oversampled sample, side by side without the idle lanes, so the
+    // waveshaper does no work on them.
+    void compact (const HalfBandCascade::Lanes* up, size_t count, float* pairs) noexcept
+    {
+        for (size_t m = 0; m < count; ++m)
+        {
+#if JUCE_USE_SSE_INTRINSICS
+            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * m), up[m].value);
+#else
+            pairs[2 * m] = up[m].get (0);
+            pairs[2 * m + 1] = up[m].get (1);
+#endif
+        }
+    }
+
+    void expand (const float* pairs, size_t count, HalfBandCascade::Lanes* up) noexcept
+    {
+        for (size_t m = 0; m < count; ++m)
+            up[m] = pack (pairs[2 * m], pairs[2 * m + 1]);
+    }
+
     // Branch-free loops over contiguous values, so the compiler can vectorise them.
     void shapeBiased (float* data, size_t count, float dk, float norm, float bias, float tb, float keep) noexcept
     {
@@ -138,17 +159,19 @@ void HarmonicStage::process (float* values, int n) noexcept
         laneA[0] = pack (values[0], n > 1 ? values[1] : 0.0f);
         auto* up = cascade.up (laneA.data(), laneB.data(), 1);
 
-        // Both channels are lanes of the same vectors: shape all lanes in one pass.
-        auto* data = reinterpret_cast<float*> (up);
-        const auto count = (size_t) cascade.getFactor() * lanes;
+        // Both channels side by side: shape them in one pass.
+        const auto factor = (size_t) cascade.getFactor();
+        auto* data = pairs.data();
+        compact (up, factor, data);
         const auto keep = 1.0f - residualReduction;
         // Fixed counts let the compiler unroll the waveshaper into whole vectors.
-        if (biased && count == 4 * lanes)
-            shapeBiased (data, 4 * lanes, dk, norm, bias, tb, keep);
-        else if (biased && count == 8 * lanes)
-            shapeBiased (data, 8 * lanes, dk, norm, bias, tb, keep);
+        if (biased && factor == 4)
+            shapeBiased (data, 4 * 2, dk, norm, bias, tb, keep);
+        else if (biased && factor == 8)
+            shapeBiased (data, 8 * 2, dk, norm, bias, tb, keep);
         else
-            shape (data, count, dk, norm);
+            shape (data, factor * 2, dk, norm);
+        expand (data, factor, up);
 
         cascade.down (up, 1);
         alignas (HalfBandCascade::Lanes) float packed[lanes];
@@ -202,7 +225,7 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
             auto* up = cascade.up (laneA.data(), laneB.data(), count);
 
             const auto factor = (size_t) getOversamplingFactor();
-            const auto perSample = factor * lanes;
+            const auto perSample = factor * 2;
             const auto total = (size_t) count * perSample;
 
             for (int i = 0; i < count; ++i)
@@ -213,11 +236,13 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
                 std::fill_n (upNorm.begin() + (std::ptrdiff_t) ((size_t) i * perSample), perSample, normValue);
             }
 
-            auto* data = reinterpret_cast<float*> (up);
+            auto* data = pairs.data();
+            compact (up, (size_t) count * factor, data);
             if (biased)
                 shapeBiasedPerSample (data, upDk.data(), upNorm.data(), total, bias, tb, 1.0f - residualReduction);
             else
                 shapePlain (data, total, k, 1.0f - residualReduction);
+            expand (data, (size_t) count * factor, up);
 
             cascade.down (up, count);
             alignas (HalfBandCascade::Lanes) float packed[lanes];

@@ -103,7 +103,7 @@ private:
     float ring[2][ringSize] {};
     int blockCapacity = 0;
     static constexpr size_t lanes = HalfBandCascade::Lanes::size();
-    std::array<float, chunkSize * 16 * lanes> upDk {}, upNorm {};
+    std::array<float, chunkSize * 16 * 2> upDk {}, upNorm {}, pairs {};
     std::array<HalfBandCascade::Lanes, chunkSize * 16> laneA {}, laneB {};
 };
 } // namespace vise

@@ -5,29 +5,39 @@ namespace vise
 /** The per-style constants of the compressor. */
 struct StyleTraits
 {
-    bool feedback = false;
-    float rmsWindowMs = 0.0f;
-    float programDependence = 0.0f;
-    float minKnee = 0.0f;
-    float grit = 0.0f;
+    bool feedback = false; // the detector hears the engine's own output
+    float rmsWindowMs = 0.0f; // mean-square window; 0 measures peaks
+    float programDependence = 0.0f; // how far long compression stretches the release
+    float minKnee = 0.0f; // dB
+    float grit = 0.0f; // residual reduction of the grit stage; 0 disables it
     float attackScale = 1.0f;
-    float releaseScale = 1.0f;
-    float baseColour = 0.0f;
-    bool peakHold = false;
-    bool punch = false;
-    bool optoRelease = false;
+    float releaseScale = 1.0f; // also scales the auto-release time constants
+    float baseColour = 0.0f; // colour amount present even at colour 0
+    bool peakHold = false; // the peak detector holds for 10 ms
+    bool punch = false; // hold-then-clamp attack
+    bool optoRelease = false; // held two-stage release
 };
 
-enum Style
+/** The styles, in the order of the style parameter's choices. */
+enum class Style
 {
-    clean = 0,
+    clean,
     punch,
     glue,
     opto,
-    vintage,
-    numStyles
+    vintage
 };
 
-/** The row of the style table; an unknown index gives Clean without its peak hold. */
+inline constexpr int numStyles = 5;
+
+/** The style parameter's index of a style. */
+constexpr int styleIndex (Style style) noexcept
+{
+    return static_cast<int> (style);
+}
+
+/** The row of the style table. */
+StyleTraits styleTraits (Style style) noexcept;
+/** The row for a style parameter index; an unknown index gives Clean without its peak hold. */
 StyleTraits styleTraits (int style) noexcept;
 } // namespace vise

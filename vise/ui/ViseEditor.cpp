@@ -1,6 +1,7 @@
 #include "vise/ui/ViseEditor.h"
 
 #include "tarrow/ui/Help.h"
+#include "vise/ParameterIds.h"
 #include "vise/ViseProcessor.h"
 
 namespace vise
@@ -28,10 +29,10 @@ ViseEditor::ViseEditor (ViseProcessor& p)
       viseProcessor (p),
       screen (p),
       plates (p),
-      makeupKnob (parameter (p, "makeup"), &p.undoManager, "Makeup", tarrow::Knob::Style::bipolar),
-      mixKnob (parameter (p, "mix"), &p.undoManager, "Mix", tarrow::Knob::Style::unipolar),
+      makeupKnob (parameter (p, ids::makeup), &p.undoManager, "Makeup", tarrow::Knob::Style::bipolar),
+      mixKnob (parameter (p, ids::mix), &p.undoManager, "Mix", tarrow::Knob::Style::unipolar),
       autoMakeupChip ({ "AUTO" }, "Auto makeup"),
-      autoMakeupAttachment (autoMakeupChip, parameter (p, "autoMakeup"), &p.undoManager),
+      autoMakeupAttachment (autoMakeupChip, parameter (p, ids::autoMakeup), &p.undoManager),
       strip (p.outputMeter, { &makeupKnob, &mixKnob }, "Peak")
 {
     auto& frameContent = getContent();
@@ -80,7 +81,7 @@ tarrow::basalt::Finish ViseEditor::currentFinish() const
 
 void ViseEditor::switchAutoMakeupOff()
 {
-    auto& autoMakeup = parameter (viseProcessor, "autoMakeup");
+    auto& autoMakeup = parameter (viseProcessor, ids::autoMakeup);
     if (autoMakeup.getValue() < 0.5f)
         return;
 

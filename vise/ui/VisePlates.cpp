@@ -3,6 +3,7 @@
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/Wheel.h"
+#include "vise/ParameterIds.h"
 #include "vise/ViseProcessor.h"
 #include "vise/dsp/StyleTraits.h"
 
@@ -64,25 +65,25 @@ VisePlates::VisePlates (ViseProcessor& p)
     : processor (p),
       extScSwitch ({ "OFF", "ON" }, "External sidechain"),
       advancedKey (advancedIcon (false), "Advanced plate"),
-      thresholdKnob (parameter<juce::RangedAudioParameter> (p, "threshold"), &p.undoManager, "Thresh"),
-      ratioKnob (parameter<juce::RangedAudioParameter> (p, "ratio"), &p.undoManager, "Ratio"),
-      kneeKnob (parameter<juce::RangedAudioParameter> (p, "knee"), &p.undoManager, "Knee"),
-      attackKnob (parameter<juce::RangedAudioParameter> (p, "attack"), &p.undoManager, "Attack"),
-      releaseKnob (parameter<juce::RangedAudioParameter> (p, "release"), &p.undoManager, "Release"),
-      scLowCutKnob (parameter<juce::RangedAudioParameter> (p, "scHighPass"), &p.undoManager, "SC Low Cut"),
-      linkKnob (parameter<juce::RangedAudioParameter> (p, "link"), &p.undoManager, "Link"),
-      rangeKnob (parameter<juce::RangedAudioParameter> (p, "range"), &p.undoManager, "Range"),
-      colorKnob (parameter<juce::RangedAudioParameter> (p, "color"), &p.undoManager, "Color"),
-      lookaheadKnob (parameter<juce::RangedAudioParameter> (p, "lookahead"), &p.undoManager, "Lookahead"),
-      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, "release"),
-                   parameter<juce::AudioParameterBool> (p, "autoRelease"), &p.undoManager),
+      thresholdKnob (parameter<juce::RangedAudioParameter> (p, ids::threshold), &p.undoManager, "Thresh"),
+      ratioKnob (parameter<juce::RangedAudioParameter> (p, ids::ratio), &p.undoManager, "Ratio"),
+      kneeKnob (parameter<juce::RangedAudioParameter> (p, ids::knee), &p.undoManager, "Knee"),
+      attackKnob (parameter<juce::RangedAudioParameter> (p, ids::attack), &p.undoManager, "Attack"),
+      releaseKnob (parameter<juce::RangedAudioParameter> (p, ids::release), &p.undoManager, "Release"),
+      scLowCutKnob (parameter<juce::RangedAudioParameter> (p, ids::scHighPass), &p.undoManager, "SC Low Cut"),
+      linkKnob (parameter<juce::RangedAudioParameter> (p, ids::link), &p.undoManager, "Link"),
+      rangeKnob (parameter<juce::RangedAudioParameter> (p, ids::range), &p.undoManager, "Range"),
+      colorKnob (parameter<juce::RangedAudioParameter> (p, ids::color), &p.undoManager, "Color"),
+      lookaheadKnob (parameter<juce::RangedAudioParameter> (p, ids::lookahead), &p.undoManager, "Lookahead"),
+      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, ids::release),
+                   parameter<juce::AudioParameterBool> (p, ids::autoRelease), &p.undoManager),
       // The dropdown shows the style names; the longer texts are its help line.
-      styleAttachment (styleBox, parameter<juce::AudioParameterChoice> (p, "style"), &p.undoManager,
-                       parameter<juce::AudioParameterChoice> (p, "style").choices),
-      extScAttachment (extScSwitch, parameter<juce::RangedAudioParameter> (p, "externalSc"), &p.undoManager),
-      styleWatch (parameter<juce::RangedAudioParameter> (p, "style"), [this] (float) { updateDependentTexts(); }),
-      extScWatch (parameter<juce::RangedAudioParameter> (p, "externalSc"), [this] (float) { updateDependentTexts(); }),
-      ratioWatch (parameter<juce::RangedAudioParameter> (p, "ratio"), [this] (float) { updateDependentTexts(); })
+      styleAttachment (styleBox, parameter<juce::AudioParameterChoice> (p, ids::style), &p.undoManager,
+                       parameter<juce::AudioParameterChoice> (p, ids::style).choices),
+      extScAttachment (extScSwitch, parameter<juce::RangedAudioParameter> (p, ids::externalSc), &p.undoManager),
+      styleWatch (parameter<juce::RangedAudioParameter> (p, ids::style), [this] (float) { updateDependentTexts(); }),
+      extScWatch (parameter<juce::RangedAudioParameter> (p, ids::externalSc), [this] (float) { updateDependentTexts(); }),
+      ratioWatch (parameter<juce::RangedAudioParameter> (p, ids::ratio), [this] (float) { updateDependentTexts(); })
 {
     styleBox.finish = [this] { return currentFinish(); };
     extScSwitch.finish = [this] { return currentFinish(); };
@@ -184,7 +185,7 @@ void VisePlates::updateDependentTexts()
                                         ? "Lookahead: reacts to peaks before they arrive (adds latency). Drag or double-click to type"
                                         : "Lookahead: no effect in Opto and Vintage (their detector listens to the output, so it would only add delay)");
 
-    const auto asked = parameter<juce::AudioParameterFloat> (processor, "ratio").get();
+    const auto asked = parameter<juce::AudioParameterFloat> (processor, ids::ratio).get();
     const auto effective = lookaheadUseful ? settings.ratio
                                            : juce::jmin (juce::jmax (settings.ratio, 1.0f) - 1.0f, feedbackRatioLimit) + 1.0f;
     tarrow::setHelp (ratioKnob, effective < asked - 0.05f

@@ -2,6 +2,7 @@
 
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/Wheel.h"
+#include "vise/ParameterIds.h"
 #include "vise/ViseProcessor.h"
 #include "vise/ui/ScreenDrawing.h"
 #include "vise/ui/ScreenText.h"
@@ -23,7 +24,7 @@ namespace
 
     juce::RangedAudioParameter& findThreshold (ViseProcessor& p)
     {
-        auto* param = p.apvts.getParameter ("threshold");
+        auto* param = p.apvts.getParameter (ids::threshold);
         jassert (param != nullptr);
         return *param;
     }

@@ -29,7 +29,7 @@ int firstBelow (const std::vector<float>& v, int from, float value)
 TEST (CompressorEngine, AutoMakeup)
 {
     struct Case { const char* what; EngineSettings s; float expected; };
-    auto s = [] (float threshold, float ratio, bool externalSc, int style = vise::clean)
+    auto s = [] (float threshold, float ratio, bool externalSc, int style = vise::styleIndex (vise::Style::clean))
     {
         EngineSettings e;
         e.style = style;
@@ -47,7 +47,7 @@ TEST (CompressorEngine, AutoMakeup)
         { "external sidechain", s (-18, 4, true), 0.0f },
         { "never above 24 dB", s (-60, 100, false), 24.0f },
         // Feedback at 41:1 with knee 6: o = 6 - 40 (o + 3)^2 / 12 gives o = -1.5, so y = -19.5.
-        { "Vintage at 41:1, knee 6", s (-18, 100, false, vise::vintage), 7.5f },
+        { "Vintage at 41:1, knee 6", s (-18, 100, false, vise::styleIndex (vise::Style::vintage)), 7.5f },
     };
 
     for (const auto& c : cases)
@@ -61,7 +61,7 @@ TEST (CompressorEngine, AutoMakeup)
 TEST (CompressorEngine, CleanAttackReachesOneTimeConstant)
 {
     // Threshold -40, ratio 2: a -20 dB level is 20 dB over, a target of 10 dB.
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = -40.0f;
     s.ratio = 2.0f;
     Harness h (s);
@@ -73,7 +73,7 @@ TEST (CompressorEngine, CleanAttackReachesOneTimeConstant)
 TEST (CompressorEngine, PunchHoldsThenClamps)
 {
     // Ratio 4, threshold -36: 16 dB over, a target of 12 dB.
-    auto s = plain (vise::punch);
+    auto s = plain (vise::styleIndex (vise::Style::punch));
     s.threshold = -36.0f;
     s.ratio = 4.0f;
     Harness h (s);
@@ -96,7 +96,7 @@ TEST (CompressorEngine, PunchHoldsThenClamps)
 
 TEST (CompressorEngine, PunchSwellNeverHolds)
 {
-    auto s = plain (vise::punch);
+    auto s = plain (vise::styleIndex (vise::Style::punch));
     s.threshold = -36.0f;
     s.ratio = 4.0f;
     Harness h (s);
@@ -110,7 +110,7 @@ TEST (CompressorEngine, PunchSwellNeverHolds)
 TEST (CompressorEngine, OptoHoldsExactlyTenMilliseconds)
 {
     // The external sidechain runs Opto feed-forward, so the target is set by the key alone.
-    auto s = plain (vise::opto);
+    auto s = plain (vise::styleIndex (vise::Style::opto));
     s.externalSc = true;
     s.threshold = -40.0f;
     s.ratio = 2.0f;
@@ -131,7 +131,7 @@ TEST (CompressorEngine, OptoHoldsExactlyTenMilliseconds)
 
 TEST (CompressorEngine, OptoReleasesInTwoStages)
 {
-    auto s = plain (vise::opto);
+    auto s = plain (vise::styleIndex (vise::Style::opto));
     s.externalSc = true;
     s.threshold = -40.0f;
     s.ratio = 2.0f;
@@ -150,7 +150,7 @@ TEST (CompressorEngine, OptoReleasesInTwoStages)
 
 TEST (CompressorEngine, AutoReleaseFollowsProgramLength)
 {
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = -40.0f;
     s.ratio = 2.0f;
     s.attack = 0.5f;
@@ -174,7 +174,7 @@ TEST (CompressorEngine, AutoReleaseFollowsProgramLength)
 
 TEST (CompressorEngine, GlueStretchesItsReleaseAfterLongCompression)
 {
-    auto s = plain (vise::glue);
+    auto s = plain (vise::styleIndex (vise::Style::glue));
     s.threshold = -40.0f;
     s.ratio = 2.0f;
     s.release = 100.0f;
@@ -196,7 +196,7 @@ TEST (CompressorEngine, GlueStretchesItsReleaseAfterLongCompression)
 
     // Clean never stretches.
     auto clean = s;
-    clean.style = vise::clean;
+    clean.style = vise::styleIndex (vise::Style::clean);
     Harness h (clean);
     h.run (48000 * 5, steady (level), {}, 48);
     EXPECT_GT (h.engine.getLongCompression(), 0.9f);
@@ -211,7 +211,7 @@ TEST (CompressorEngine, VintageAttackScalingAndFloor)
     // 0.01 ms * 0.3 is floored to 0.1 ms = 4.8 samples; 10 ms * 0.3 = 3 ms = 144 samples.
     for (const auto c : { Case { 0.01f, 5 }, Case { 10.0f, 144 } })
     {
-        auto s = plain (vise::vintage);
+        auto s = plain (vise::styleIndex (vise::Style::vintage));
         s.externalSc = true;
         s.threshold = -40.0f;
         s.ratio = 2.0f;
@@ -225,7 +225,7 @@ TEST (CompressorEngine, VintageAttackScalingAndFloor)
 
 TEST (CompressorEngine, SwitchingAutoReleaseKeepsTheGain)
 {
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = -40.0f;
     s.ratio = 2.0f;
     Harness h (s);
@@ -261,7 +261,7 @@ TEST (CompressorEngine, LinkAndSidechainRouting)
 
     for (const auto& c : cases)
     {
-        auto s = plain (vise::clean);
+        auto s = plain (vise::styleIndex (vise::Style::clean));
         s.threshold = -40.0f;
         s.ratio = 2.0f;
         s.attack = 0.01f;
@@ -278,7 +278,7 @@ TEST (CompressorEngine, LinkAndSidechainRouting)
 
 TEST (CompressorEngine, EmptySidechainPassesTheDelayedInput)
 {
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.externalSc = true;
     s.autoMakeup = true; // off anyway while the external sidechain is on
     s.threshold = -60.0f;
@@ -316,7 +316,7 @@ TEST (CompressorEngine, LatencyIsLookaheadPlusColourWhateverTheColour)
     for (const auto fs : { 44100.0, 48000.0, 96000.0 })
         for (const auto colour : { 0.0f, 100.0f })
         {
-            auto s = plain (vise::clean);
+            auto s = plain (vise::styleIndex (vise::Style::clean));
             s.lookahead = 5.0f;
             s.color = colour;
             Harness h (s, fs);
@@ -355,7 +355,7 @@ TEST (CompressorEngine, ColourThroughBlocksMatchesThePerSampleDesign)
 
 TEST (CompressorEngine, LookaheadChangeIsARaisedCosineFade)
 {
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = 0.0f;
     Harness h (s);
     const auto ramp = [] (int i, int) { return 1.0e-4f * (float) i; };
@@ -376,7 +376,7 @@ TEST (CompressorEngine, LookaheadChangeIsARaisedCosineFade)
 
 TEST (CompressorEngine, ColourAddsMostlySecondHarmonicAndNoDc)
 {
-    auto s = plain (vise::clean);
+    auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = 0.0f;
     s.color = 50.0f;
     auto reference = s;
@@ -480,7 +480,7 @@ TEST (CompressorEngine, OutputDoesNotDependOnTheBlockSize)
         s.threshold = -30.0f;
         s.color = 30.0f;
         s.lookahead = 1.0f;
-        s.autoRelease = style == vise::glue;
+        s.autoRelease = style == vise::styleIndex (vise::Style::glue);
         const auto signal = [] (int i, int ch) { return 0.5f * std::sin (0.013f * (float) i * (float) (ch + 2)) * (i % 3000 < 1500 ? 1.0f : 0.1f); };
 
         Harness reference (s);

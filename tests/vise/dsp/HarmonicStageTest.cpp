@@ -1,3 +1,4 @@
+#include "vise/dsp/FastMath.h"
 #include "vise/dsp/HarmonicStage.h"
 
 #include <gtest/gtest.h>
@@ -104,5 +105,94 @@ TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
             position += count;
         }
     }
+}
+} // namespace
+
+namespace
+{
+// The colour stage against the design it stands for: JUCE's 8x polyphase oversampler (maximum
+// quality, integer latency) around the same biased tanh residual, followed by the 5 Hz DC
+// blocker. The stage may reorder the filters' arithmetic for speed, but on full-scale signals at
+// every colour drive it stays within 1e-6 of the reference, one sample at a time and in chunks.
+TEST (HarmonicStage, ColourStageStaysWithinAMillionthOfTheJuceOversampler)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    constexpr double fs = 48000.0;
+    constexpr int length = 6000, chunk = vise::HarmonicStage::chunkSize;
+    const auto bias = 0.35f, tb = std::tanh (bias);
+    const auto dcCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * 5.0 / fs));
+
+    std::vector<float> input[2], drives ((size_t) length);
+    juce::Random random (11);
+    for (int i = 0; i < length; ++i)
+    {
+        // A full-scale sweep on the left, full-scale noise on the right; the drive sweeps the
+        // colour range from 6 to 16 dB.
+        const auto t = (float) i / (float) fs;
+        input[0].push_back (std::sin (juce::MathConstants<float>::twoPi * (100.0f + 8000.0f * t) * t));
+        input[1].push_back (random.nextFloat() * 2.0f - 1.0f);
+        drives[(size_t) i] = std::pow (10.0f, (6.0f + 10.0f * (float) i / (float) length) / 20.0f);
+    }
+
+    // The reference, one sample at a time (its state snapping then matches the stage's).
+    Oversampling reference (2, 3, Oversampling::filterHalfBandPolyphaseIIR, true, true);
+    reference.initProcessing (1);
+    std::vector<float> expected[2];
+    float dc[2][2] {};
+    for (int i = 0; i < length; ++i)
+    {
+        float x[2] = { input[0][(size_t) i], input[1][(size_t) i] };
+        float* channels[2] = { x, x + 1 };
+        juce::dsp::AudioBlock<float> block (channels, 2, 1);
+        auto up = reference.processSamplesUp (block);
+        const auto dk = drives[(size_t) i];
+        const auto norm = 1.0f / ((1.0f - tb * tb) * dk);
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t k = 0; k < up.getNumSamples(); ++k)
+            {
+                const auto v = up.getSample ((int) ch, (int) k);
+                up.setSample ((int) ch, (int) k, (vise::fastmath::tanh (dk * v + bias) - tb) * norm - v);
+            }
+        reference.processSamplesDown (block);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto out = (x[ch] - dc[ch][0]) + dcCoefficient * dc[ch][1];
+            dc[ch][0] = x[ch];
+            dc[ch][1] = out;
+            expected[ch].push_back (out);
+        }
+    }
+
+    vise::HarmonicStage single, chunked;
+    for (auto* stage : { &single, &chunked })
+    {
+        stage->prepare (fs);
+        stage->select (3);
+        stage->setShape (0.0f, 1.0f);
+        stage->setBias (bias);
+    }
+
+    std::vector<float> blocks[2] = { input[0], input[1] };
+    for (int start = 0; start < length; start += chunk)
+    {
+        float* channels[2] = { blocks[0].data() + start, blocks[1].data() + start };
+        chunked.processBlock (channels, 2, std::min (chunk, length - start), drives.data() + start);
+    }
+
+    float worst = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        float v[2] = { input[0][(size_t) i], input[1][(size_t) i] };
+        single.setDrive (drives[(size_t) i]);
+        single.process (v, 2);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto e = expected[ch][(size_t) i];
+            worst = std::max ({ worst, std::abs (v[ch] - e), std::abs (blocks[ch][(size_t) i] - e) });
+            ASSERT_NEAR (v[ch], e, 1e-6f) << "one sample at a time, channel " << ch << ", sample " << i;
+            ASSERT_NEAR (blocks[ch][(size_t) i], e, 1e-6f) << "in chunks, channel " << ch << ", sample " << i;
+        }
+    }
+    RecordProperty ("worstError", std::to_string (worst));
 }
 } // namespace

@@ -1,0 +1,302 @@
+#pragma once
+
+#include "vise/dsp/EngineBlock.h"
+#include "vise/dsp/EngineSettings.h"
+#include "vise/dsp/EngineSmoother.h"
+#include "vise/dsp/FastMath.h"
+#include "vise/dsp/StyleTraits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vise
+{
+/** The ballistics' running state per channel, in dB of gain reduction (positive). */
+struct BallisticsState
+{
+    float envelope[2] {}, slowEnvelope[2] {}, gainReduction[2] {};
+    int punchHold[2] {}, rearmCount[2] {};
+    bool armed[2] { true, true };
+    float longCompression = 0.0f, lastTargetGr = 0.0f;
+};
+
+/** Turns target reductions into applied reductions, one sample at a time: the plain attack and
+    release, Punch's hold-then-clamp, Opto's held two-stage release and auto release, with the
+    release stretched after long compression. One step serves the per-sample and the span paths. */
+class Ballistics
+{
+public:
+    // Auto release: a fast stage for short peaks, a slow one that charges during long compression.
+    static constexpr float autoFastMs = 50.0f, autoRiseMs = 400.0f, autoSlowMs = 1000.0f;
+    // Program dependence: how fast long compression is recognised and forgotten.
+    static constexpr float longRiseMs = 1500.0f, longFallMs = 3000.0f;
+    /** Targets above this count as compressing, for program dependence and re-arming. */
+    static constexpr float compressingDb = 1.0f;
+    // Punch: a jump of more than this out of an envelope below compressingDb triggers the hold,
+    // after which the attack clamps with a quarter of the attack time.
+    static constexpr float punchJumpDb = 3.0f, punchClampScale = 0.25f;
+    /** Punch with auto release lets the slow stage go within about a millisecond during its hold. */
+    static constexpr float punchSlowCollapseMs = 1.0f;
+    // Opto: its slow stage charges with a one-second time constant and releases over m seconds;
+    // half of it lingers.
+    static constexpr float optoSlowMs = 1000.0f, optoLinger = 0.5f;
+    /** Vintage's fast feedback attack never goes below this. */
+    static constexpr float vintageMinAttackMs = 0.1f;
+    /** The smoothed attack knob never goes below this. */
+    static constexpr float minAttackMs = 0.001f;
+
+    /** A time constant in ms as a one-pole coefficient at fs; 0 for non-positive times. */
+    static float coefficient (float ms, float fs) noexcept { return ms > 0.0f ? std::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f; }
+
+    void prepare (double sampleRate, int newHoldSamples, int rampLength, float attack) noexcept
+    {
+        fs = static_cast<float> (sampleRate);
+        holdSamples = newHoldSamples;
+        attackMs.reset (rampLength, std::max (attack, minAttackMs));
+    }
+
+    /** The block's coefficients (the attack smoother jumps with snap). */
+    void setup (const EngineSettings& s, const StyleTraits& style, bool snap) noexcept
+    {
+        traits = style;
+        const auto attackTarget = std::max (s.attack, minAttackMs);
+        if (snap)
+            attackMs.jumpTo (attackTarget);
+        else
+            attackMs.setTarget (attackTarget);
+        setAttack (attackMs.current);
+
+        autoRelease = s.autoRelease;
+        optoPath = traits.optoRelease && ! s.autoRelease;
+        releaseEff = traits.releaseScale * s.release;
+        autoFastCoef = coefficient (autoFastMs * traits.releaseScale, fs);
+        riseCoef = coefficient (autoRiseMs, fs);
+        autoSlowCoef = coefficient (autoSlowMs * traits.releaseScale, fs);
+        longUpCoef = coefficient (longRiseMs, fs);
+        longDownCoef = coefficient (longFallMs, fs);
+        oneMsCoef = coefficient (punchSlowCollapseMs, fs);
+        oneSecondCoef = coefficient (optoSlowMs, fs);
+        release = {};
+    }
+
+    /** Switching auto release raises each envelope to the applied reduction, so the gain does not jump. */
+    static void continueAfterReleaseModeChange (BallisticsState& s) noexcept
+    {
+        for (int j = 0; j < 2; ++j)
+        {
+            s.envelope[j] = std::max (s.envelope[j], s.gainReduction[j]);
+            s.slowEnvelope[j] = 0.0f;
+        }
+    }
+
+    /** Only the plain and Punch paths without auto release, at a steady attack: `step<n, false>` suffices. */
+    bool plainOnly() const noexcept { return ! optoPath && ! autoRelease && ! attackMs.isRamping(); }
+
+    const EngineSmoother& getAttackSmoother() const noexcept { return attackMs; }
+    void setAttackSmoother (const EngineSmoother& other) noexcept { attackMs = other; }
+
+    /** One sample of every channel, from the targets at k to the reductions at k; returns the
+        sample's smallest gain in dB. holdCount is Opto's hold counter. Without allPaths only the
+        plain and Punch paths without auto release can run, and the attack does not ramp. */
+    template <int n, bool allPaths, typename State>
+    VISE_FORCE_INLINE float step (State& s, int* holdCount, const float (*T)[engineChunk], float (*grs)[engineChunk], int k) noexcept
+    {
+        if constexpr (allPaths)
+            if (attackMs.isRamping())
+                setAttack (attackMs.next());
+
+        const auto m = programDependence (s.longCompression, s.lastTargetGr);
+        const bool useAutoRelease = allPaths && autoRelease;
+        const bool useOpto = allPaths && optoPath;
+        float sampleTarget = 0.0f, sampleGainDb = 0.0f;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto t = T[j][k];
+            sampleTarget = std::max (sampleTarget, t);
+
+            if (t < compressingDb)
+                s.rearmCount[j] = std::min (holdSamples, s.rearmCount[j] + 1);
+            else
+                s.rearmCount[j] = 0;
+            if (s.rearmCount[j] >= holdSamples)
+                s.armed[j] = true;
+
+            if (! traits.punch)
+                s.punchHold[j] = 0;
+            if (! useAutoRelease && ! useOpto)
+                s.slowEnvelope[j] = 0.0f;
+
+            auto& env = s.envelope[j];
+            auto& slow = s.slowEnvelope[j];
+            float gr = env;
+
+            if (traits.punch)
+            {
+                punchEnvelope (t, env, s.punchHold[j], s.armed[j], useAutoRelease ? autoFastCoef : release.coef);
+                gr = env;
+                if (useAutoRelease)
+                {
+                    if (s.punchHold[j] > 0)
+                        slow = slow * oneMsCoef;
+                    else
+                        slowStage (env, slow);
+                    gr = std::max (env, slow);
+                }
+            }
+            else if (useOpto)
+            {
+                gr = optoEnvelope (m, t, env, slow, holdCount[j]);
+            }
+            else if (useAutoRelease)
+            {
+                env = follow (env, t, t > env ? attackCoef : autoFastCoef);
+                slowStage (env, slow);
+                gr = std::max (env, slow);
+            }
+            else
+            {
+                env = follow (env, t, t > env ? attackCoef : release.coef);
+                gr = env;
+            }
+
+            s.gainReduction[j] = gr;
+            grs[j][k] = gr;
+            sampleGainDb = std::min (sampleGainDb, -gr);
+        }
+
+        s.lastTargetGr = sampleTarget;
+        return sampleGainDb;
+    }
+
+private:
+    // The one-pole step y towards x with coefficient c.
+    static float follow (float y, float x, float c) noexcept { return (y - x) * c + x; }
+
+    static float fastCoefficient (float ms, float fs) noexcept
+    {
+        return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
+    }
+
+    void setAttack (float a) noexcept
+    {
+        auto attackEff = traits.attackScale * a;
+        if (traits.feedback && traits.grit > 0.0f)
+            attackEff = std::max (vintageMinAttackMs, attackEff);
+        attackCoef = coefficient (attackEff, fs);
+        punchClampCoef = coefficient (punchClampScale * a, fs);
+        punchHoldSamples = static_cast<int> (std::lround (a * 0.001f * fs));
+    }
+
+    // Long compression stretches the release; returns the stretch factor m of this sample.
+    VISE_FORCE_INLINE float programDependence (float& longCompression, float lastTargetGr) noexcept
+    {
+        if (lastTargetGr > compressingDb)
+            longCompression = (longCompression - 1.0f) * longUpCoef + 1.0f;
+        else
+            longCompression = longCompression * longDownCoef;
+        const auto m = 1.0f + 2.0f * traits.programDependence * longCompression;
+        if (m != release.lastM)
+        {
+            release.coef = fastCoefficient (m * releaseEff, fs);
+            release.lastM = m;
+        }
+        return m;
+    }
+
+    // The slow stage of auto release: it charges in 400 ms and lets go in about a second.
+    VISE_FORCE_INLINE void slowStage (float env, float& slow) const noexcept
+    {
+        slow = follow (slow, env, env > slow ? riseCoef : autoSlowCoef);
+    }
+
+    // Hold-then-clamp attack: a jump out of near silence is let through for the attack time.
+    VISE_FORCE_INLINE void punchEnvelope (float t, float& env, int& punchHold, bool& armed, float releaseCoef) const noexcept
+    {
+        if (armed && punchHold == 0 && env < compressingDb && t > env + punchJumpDb)
+        {
+            punchHold = punchHoldSamples;
+            armed = false;
+        }
+
+        float c;
+        if (t > env)
+        {
+            if (punchHold > 0)
+            {
+                c = 1.0f;
+                --punchHold;
+            }
+            else
+            {
+                c = punchClampCoef;
+            }
+        }
+        else
+        {
+            c = releaseCoef;
+            if (punchHold > 0)
+                --punchHold;
+        }
+        env = follow (env, t, c);
+    }
+
+    // Opto: the reduction is held after it stops rising, and part of a long one lingers in the
+    // slow stage.
+    VISE_FORCE_INLINE float optoEnvelope (float m, float t, float& env, float& slow, int& holdCount) noexcept
+    {
+        float c;
+        if (t >= env)
+        {
+            c = attackCoef;
+            holdCount = holdSamples;
+        }
+        else if (holdCount > 0)
+        {
+            --holdCount;
+            c = 1.0f;
+        }
+        else
+        {
+            c = release.coef;
+        }
+        env = follow (env, t, c);
+
+        float cs;
+        if (env > slow)
+        {
+            cs = oneSecondCoef;
+        }
+        else
+        {
+            if (m != release.lastSlowM)
+            {
+                release.optoSlowCoef = fastCoefficient (m * optoSlowMs, fs);
+                release.lastSlowM = m;
+            }
+            cs = release.optoSlowCoef;
+        }
+        slow = follow (slow, env, cs);
+        return std::max (optoLinger * slow, env);
+    }
+
+    // The release coefficients of the last stretch factor, recomputed only when it moves.
+    struct Release
+    {
+        float lastM = -1.0f, coef = 0.0f, lastSlowM = -1.0f, optoSlowCoef = 0.0f;
+    };
+
+    StyleTraits traits;
+    float fs = 44100.0f;
+    int holdSamples = 1;
+    EngineSmoother attackMs { 10.0f, 10.0f, 0, 0.0f, 0, true };
+    bool autoRelease = false, optoPath = false;
+    float attackCoef = 0.0f, releaseEff = 0.0f;
+    float autoFastCoef = 0.0f, riseCoef = 0.0f, autoSlowCoef = 0.0f;
+    float longUpCoef = 0.0f, longDownCoef = 0.0f;
+    float punchClampCoef = 0.0f;
+    int punchHoldSamples = 0;
+    float oneMsCoef = 0.0f, oneSecondCoef = 0.0f;
+    Release release;
+};
+} // namespace vise

@@ -1,0 +1,204 @@
+#include "vise/dsp/OutputStage.h"
+
+#include "vise/dsp/Latency.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vise
+{
+void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
+{
+    sampleRate = newSampleRate;
+
+    const auto minimum = static_cast<int> (std::ceil (maxLookaheadSeconds * newSampleRate)) + 1;
+    auto length = 1;
+    while (length <= minimum)
+        length <<= 1;
+    lookaheadDelay.setSize (2, length);
+
+    gritStage.prepare (newSampleRate);
+    gritStage.select (gritOversampling);
+    shapeGrit (styleTraits (Style::vintage).grit);
+    gritStage.setDrive (std::pow (10.0f, gritDriveDb / 20.0f));
+    gritStage.setBias (gritBias);
+    gritActive = styleTraits (settings.style).grit > 0.0f;
+
+    colourStage.prepare (newSampleRate);
+    colourStage.select (colourOversampling);
+    colourStage.setShape (0.0f, 1.0f);
+    colourStage.setDrive (std::pow (10.0f, colourDriveDb / 20.0f));
+    colourStage.setBias (colourBias);
+    colourActive = false;
+    pendingCount = 0;
+
+    const auto fs = static_cast<float> (newSampleRate);
+    lookaheadDelay.setDelayNow (lookaheadSamples (settings.lookahead, fs, length));
+    latencySamples = engineLatency (settings.lookahead, fs, length, colourStage.getLatency());
+
+    const auto ramp = static_cast<int> (std::floor (smootherSeconds * newSampleRate));
+    makeupGain.reset (ramp, makeupGain.target);
+    mix.reset (ramp, mix.target);
+    colour.reset (ramp, colour.target);
+}
+
+void OutputStage::shapeGrit (float grit) noexcept
+{
+    gritStage.setShape (grit, 2.0f * grit + 1.0f);
+}
+
+void OutputStage::reset() noexcept
+{
+    lookaheadDelay.clear();
+    gritStage.reset();
+    colourStage.reset();
+    colourActive = false;
+    pendingCount = 0;
+}
+
+void OutputStage::copyStateFrom (const OutputStage& o) noexcept
+{
+    lookaheadDelay = o.lookaheadDelay;
+    latencySamples = o.latencySamples;
+    makeupGain = o.makeupGain;
+    mix = o.mix;
+    colour = o.colour;
+    colourStage.copyRingFrom (o.colourStage);
+
+    gritStage.reset();
+    gritActive = false;
+    colourStage.resetFilters();
+    colourActive = false;
+    pendingCount = 0;
+}
+
+void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, float autoMakeupDb, bool snap) noexcept
+{
+    const auto fs = static_cast<float> (sampleRate);
+    const auto lookahead = lookaheadSamples (s.lookahead, fs, lookaheadDelay.getLength());
+    const auto pending = lookaheadDelay.getPendingDelay();
+    if (lookahead != (pending >= 0 ? pending : lookaheadDelay.getDelay()))
+    {
+        if (snap)
+            lookaheadDelay.setDelayNow (lookahead);
+        else
+            lookaheadDelay.setDelay (lookahead, static_cast<int> (std::lround (lookaheadFadeSeconds * sampleRate)));
+    }
+    else if (snap && lookaheadDelay.isFading())
+    {
+        lookaheadDelay.setDelayNow (lookahead);
+    }
+    latencySamples = engineLatency (s.lookahead, fs, lookaheadDelay.getLength(), colourStage.getLatency());
+
+    if ((traits.grit > 0.0f) != gritActive)
+    {
+        gritActive = traits.grit > 0.0f;
+        gritStage.reset();
+    }
+    if (gritActive)
+        shapeGrit (traits.grit);
+
+    const auto makeupTarget = std::pow (10.0f, ((s.autoMakeup ? autoMakeupDb : 0.0f) + s.makeup) / 20.0f);
+    const auto mixTarget = s.mix / 100.0f;
+    const auto c = std::clamp (s.color / 100.0f, 0.0f, 1.0f);
+    const auto colourTarget = c + (1.0f - c) * traits.baseColour;
+    if (snap)
+    {
+        makeupGain.jumpTo (makeupTarget);
+        mix.jumpTo (mixTarget);
+        colour.jumpTo (colourTarget);
+    }
+    else
+    {
+        makeupGain.setTarget (makeupTarget);
+        mix.setTarget (mixTarget);
+        colour.setTarget (colourTarget);
+    }
+}
+
+void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept
+{
+    // Every sample takes the same path, so each step runs over the span.
+    if (pendingCount > 0)
+        flush (buf, n, meter);
+    colourActive = false;
+
+    float dry[2][chunk], mixes[chunk], makeups[chunk];
+    const bool ramping = mix.isRamping() || makeupGain.isRamping();
+    if (ramping)
+        for (int k = 0; k < count; ++k)
+        {
+            mixes[k] = mix.next();
+            makeups[k] = makeupGain.next();
+        }
+
+    const float* runIn[2] = { buf.io[0] + start, buf.io[n - 1] + start };
+    float* runOut[2] = { dry[0], dry[1] };
+    lookaheadDelay.pushRun (runIn, runOut, n, count);
+
+    float out[chunk];
+    for (int j = 0; j < n; ++j)
+    {
+        const auto* d = dry[j];
+        const auto* g = gains[j];
+        if (ramping)
+        {
+            for (int k = 0; k < count; ++k)
+                out[k] = mixClean (d[k], d[k] * g[k], makeups[k], mixes[k]);
+        }
+        else
+        {
+            const auto M = mix.target, G = makeupGain.target;
+            for (int k = 0; k < count; ++k)
+                out[k] = mixClean (d[k], d[k] * g[k], G, M);
+        }
+        previousOutput[j] = d[count - 1] * g[count - 1];
+        colourStage.alignBlock (j, out, buf.io[j] + start, count);
+    }
+    colourStage.advanceRing (count);
+
+    if (meter != nullptr)
+    {
+        float inputPeak[chunk], outputPeak[chunk];
+        for (int k = 0; k < count; ++k)
+        {
+            inputPeak[k] = std::max (0.0f, std::abs (dry[0][k]));
+            outputPeak[k] = std::max (0.0f, std::abs (buf.io[0][start + k]));
+        }
+        if (n > 1)
+            for (int k = 0; k < count; ++k)
+            {
+                inputPeak[k] = std::max (inputPeak[k], std::abs (dry[1][k]));
+                outputPeak[k] = std::max (outputPeak[k], std::abs (buf.io[1][start + k]));
+            }
+        meter->pushBlock (inputPeak, outputPeak, gainDb, count);
+    }
+}
+
+void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept
+{
+    if (pendingCount == 0)
+        return;
+
+    float* z[2] = { pendingZ[0], pendingZ[1] };
+    colourStage.processBlock (z, n, pendingCount, pendingDrive);
+
+    for (int k = 0; k < pendingCount; ++k)
+    {
+        const auto i = pendingStart + k;
+        float outputPeak = 0.0f;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto out = buf.io[j][i] + residual (pendingScale[k] * z[j][k], pendingG[k], pendingM[k]);
+            buf.io[j][i] = out;
+            outputPeak = std::max (outputPeak, std::abs (out));
+        }
+
+        if (meter != nullptr)
+            meter->pushSample (pendingInput[k], outputPeak, pendingGainDb[k]);
+    }
+
+    pendingCount = 0;
+}
+} // namespace vise

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "tarrow/processor/CrossfadeDelay.h"
+#include "vise/dsp/EngineBlock.h"
+#include "vise/dsp/EngineSettings.h"
+#include "vise/dsp/EngineSmoother.h"
+#include "vise/dsp/FastMath.h"
+#include "vise/dsp/HarmonicStage.h"
+#include "vise/dsp/MeterFeed.h"
+#include "vise/dsp/StyleTraits.h"
+
+namespace vise
+{
+/** Everything after the gain: the lookahead delay that gives the dry signal, grit, colour,
+    makeup and mix with their smoothers, the alignment of the clean path with the colour
+    residual, and the metering. One sample at a time (`sample`) or, without grit and colour, a
+    span at a time (`cleanSpan`). In block mode the colour residual of consecutive samples goes
+    through the oversampler a chunk at a time and is added by `flush`. */
+class OutputStage
+{
+public:
+    /** The longest lookahead the delay line must hold. */
+    static constexpr double maxLookaheadSeconds = 0.02;
+    /** The fade of a lookahead change. */
+    static constexpr double lookaheadFadeSeconds = 0.01;
+    /** The makeup, mix and colour ramps. */
+    static constexpr double smootherSeconds = 0.05;
+    /** Oversampling choices of the harmonic stages (HarmonicStage::select): 4x and 8x. */
+    static constexpr int gritOversampling = 2, colourOversampling = 3;
+    // Grit: a fixed pre-drive (+6 dB) and bias; its reduction and shape come from the style.
+    static constexpr float gritDriveDb = 6.0f, gritBias = 0.15f;
+    // Colour: from just above 6 dB of drive at the lowest amount to 16 dB at full colour.
+    static constexpr float colourDriveDb = 6.0f, colourDriveRangeDb = 10.0f, colourBias = 0.35f;
+    // Grit pre-drive rises 0.5 dB per dB of reduction up to 10 dB; its level grows from 0.2 with no
+    // reduction to 1 at 10 dB of reduction.
+    static constexpr float gritDrivePerDb = 0.5f, gritMaxDriveDb = 10.0f;
+    static constexpr float gritMinLevel = 0.2f, gritLevelPerDb = 0.08f;
+
+    /** Allocates the delay line and the harmonic stages' oversamplers. */
+    void prepare (double sampleRate, const EngineSettings& settings);
+    void reset() noexcept;
+    /** Takes over another output stage's delay, smoothers and clean-path ring at a style change;
+        the harmonic stages start afresh. */
+    void copyStateFrom (const OutputStage& other) noexcept;
+
+    /** The block's lookahead, grit and smoother targets. */
+    void setup (const EngineSettings& s, const StyleTraits& traits, float autoMakeupDb, bool snap) noexcept;
+
+    int getLatencySamples() const noexcept { return latencySamples; }
+    int getColourLatency() const noexcept { return colourStage.getLatency(); }
+    int getDelayLength() const noexcept { return lookaheadDelay.getLength(); }
+    bool hasGrit() const noexcept { return gritActive; }
+    /** Grit or colour at this block: every sample takes the per-sample path. */
+    bool addsHarmonics() const noexcept { return gritActive || colour.target > 0.0f || colour.isRamping(); }
+
+    void setBlockColour (bool shouldUseBlocks) noexcept { blockColour = shouldUseBlocks; }
+    bool usesBlockColour() const noexcept { return blockColour; }
+
+    /** Sample i of n channels: delays the input, applies gain, adds grit and colour, mixes, aligns,
+        writes the output and meters it. envelope drives the grit; previousOutput receives the
+        wet signal the feedback detector hears next. */
+    template <int n, bool blockMode>
+    void sample (const BlockBuffers& buf, int i, const float* gain, float sampleGainDb, const float* envelope, float* previousOutput, MeterFeed* meter) noexcept;
+
+    /** `count` samples from `start` without grit or colour. */
+    void cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept;
+
+    /** Adds the colour residual waiting for the oversampler and meters those samples. */
+    void flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept;
+
+private:
+    // The clean path: dry and makeup-gained wet mixed.
+    static float mixClean (float dry, float wet, float makeup, float mix) noexcept { return dry + (wet * makeup - dry) * mix; }
+    // What a harmonic residual adds to the output.
+    static float residual (float z, float makeup, float mix) noexcept { return z * makeup * mix; }
+
+    void shapeGrit (float grit) noexcept;
+    template <int n>
+    void gritSample (const float* envelope, const float* wet, float* grit) noexcept;
+    template <int n, bool blockMode>
+    float colourSample (const BlockBuffers& buf, bool coloured, float colourAmt, const float* wet, float* z, MeterFeed* meter) noexcept;
+
+    double sampleRate = 44100.0;
+    tarrow::CrossfadeDelay lookaheadDelay;
+    int latencySamples = 0;
+    HarmonicStage gritStage;
+    bool gritActive = false;
+    HarmonicStage colourStage;
+    bool colourActive = false;
+    EngineSmoother makeupGain { 1.0f, 1.0f, 0, 0.0f, 0, true };
+    EngineSmoother mix { 1.0f, 1.0f, 0, 0.0f, 0, false };
+    EngineSmoother colour { 0.0f, 0.0f, 0, 0.0f, 0, false };
+
+    // Colour samples waiting for the chunked oversampler, with what their metering needs.
+    static constexpr int chunk = engineChunk;
+    bool blockColour = true;
+    int pendingStart = 0, pendingCount = 0;
+    float pendingZ[2][chunk] {};
+    float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
+    float pendingInput[chunk] {}, pendingGainDb[chunk] {};
+};
+
+template <int n>
+VISE_FORCE_INLINE void OutputStage::gritSample (const float* envelope, const float* wet, float* grit) noexcept
+{
+    // The drive rises with the reduction and is divided out again; the level grows with it.
+    float g[2] = { 1.0f, 1.0f };
+    for (int j = 0; j < n; ++j)
+    {
+        const auto pre = std::min (gritMaxDriveDb, envelope[j] * gritDrivePerDb);
+        g[j] = fastmath::dbToGain (pre);
+        grit[j] = wet[j] * g[j];
+    }
+    gritStage.process (grit, n);
+    for (int j = 0; j < n; ++j)
+        grit[j] = std::clamp (gritMinLevel + gritLevelPerDb * envelope[j], gritMinLevel, 1.0f) / g[j] * grit[j];
+}
+
+// Starts or stops the colour stage; returns its drive for this sample, and its residual in z
+// unless the residual waits for the chunked oversampler.
+template <int n, bool blockMode>
+VISE_FORCE_INLINE float OutputStage::colourSample (const BlockBuffers& buf, bool coloured, float colourAmt, const float* wet, float* z, MeterFeed* meter) noexcept
+{
+    if (! coloured)
+    {
+        if constexpr (blockMode)
+            if (pendingCount > 0)
+                flush (buf, n, meter);
+        colourActive = false;
+        return 0.0f;
+    }
+
+    if (! colourActive)
+    {
+        if constexpr (blockMode)
+            flush (buf, n, meter);
+        colourStage.resetFilters();
+        colourActive = true;
+    }
+    const auto drive = fastmath::dbToGain (colourDriveRangeDb * colourAmt + colourDriveDb);
+    z[0] = wet[0];
+    z[1] = wet[1];
+    if constexpr (! blockMode)
+    {
+        colourStage.setDrive (drive);
+        colourStage.process (z, n);
+    }
+    return drive;
+}
+
+template <int n, bool blockMode>
+VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, const float* gain, float sampleGainDb, const float* envelope, float* previousOutput, MeterFeed* meter) noexcept
+{
+    const auto M = mix.next();
+    const auto G = makeupGain.next();
+    const auto colourAmt = colour.next();
+
+    float dry[2] = {}, wet[2] = {};
+    float inputPeak = 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        dry[j] = lookaheadDelay.push (j, buf.io[j][i]);
+        wet[j] = dry[j] * gain[j];
+        inputPeak = std::max (inputPeak, std::abs (dry[j]));
+    }
+
+    float grit[2] = {};
+    if (gritActive)
+        gritSample<n> (envelope, wet, grit);
+
+    float z[2] = {};
+    const bool coloured = colourAmt > 0.0f;
+    const auto drive = colourSample<n, blockMode> (buf, coloured, colourAmt, wet, z, meter);
+
+    float outputPeak = 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
+        auto out = colourStage.align (j, mixClean (dry[j], wet[j], G, M));
+        if (gritActive)
+            out += residual (grit[j], G, M);
+
+        if constexpr (blockMode)
+        {
+            if (coloured)
+                pendingZ[j][pendingCount] = z[j];
+        }
+        else
+        {
+            if (coloured)
+                out += residual (colourAmt * z[j], G, M);
+        }
+
+        buf.io[j][i] = out;
+        outputPeak = std::max (outputPeak, std::abs (out));
+    }
+    colourStage.advanceRing();
+    lookaheadDelay.advance();
+
+    if constexpr (blockMode)
+    {
+        if (coloured)
+        {
+            // Metering waits for the colour residual.
+            if (pendingCount == 0)
+                pendingStart = i;
+            pendingDrive[pendingCount] = drive;
+            pendingScale[pendingCount] = colourAmt;
+            pendingG[pendingCount] = G;
+            pendingM[pendingCount] = M;
+            pendingInput[pendingCount] = inputPeak;
+            pendingGainDb[pendingCount] = sampleGainDb;
+            if (++pendingCount == chunk)
+                flush (buf, n, meter);
+            return;
+        }
+    }
+
+    if (meter != nullptr)
+        meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+}
+} // namespace vise
