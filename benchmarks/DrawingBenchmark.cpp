@@ -1,10 +1,10 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/Knob.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/ShadowCache.h"
 #include "tarrow/ui/TextPrimitives.h"
-#include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/ToggleChip.h"
 #include "tarrow/ui/basalt/Finishes.h"
 #include "tarrow/ui/basalt/OutputStrip.h"
@@ -73,8 +73,7 @@ static void BM_SnappedFittedText (benchmark::State& state)
         juce::Graphics g (target);
         g.setFont (font);
         g.setColour (juce::Colours::white);
-        tarrow::drawFittedTextSnapped (g, "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset",
-                                       { 14, 2, 560, 30 }, juce::Justification::centredLeft, 1);
+        tarrow::drawFittedTextSnapped (g, "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset", { 14, 2, 560, 30 }, juce::Justification::centredLeft, 1);
     }
 }
 BENCHMARK (BM_SnappedFittedText)->Unit (benchmark::kMicrosecond);

@@ -62,7 +62,8 @@ void engine (benchmark::State& state)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
         {
-            const auto level = signal == silence ? 0.0f : signal == moving ? 0.25f * (0.6f + 0.4f * std::sin (0.0004f * (float) i)) : 0.25f;
+            const auto level = signal == silence ? 0.0f : signal == moving ? 0.25f * (0.6f + 0.4f * std::sin (0.0004f * (float) i))
+                                                                           : 0.25f;
             source.setSample (ch, i, level * std::sin (juce::MathConstants<float>::twoPi * (float) (i % 48) / 48.0f + (float) ch));
         }
 

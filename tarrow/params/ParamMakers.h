@@ -21,17 +21,10 @@ juce::NormalisableRange<float> logRange (float lo, float hi);
 
     Thread safety: call on the thread that builds the parameter layout.
 */
-std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name,
-                                                     float lo, float hi, float defaultValue,
-                                                     float interval = 0.0f);
-std::unique_ptr<juce::AudioParameterFloat> decibelAmount (const juce::String& id, const juce::String& name,
-                                                          float lo, float hi, float defaultValue);
-std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name,
-                                                    float lo, float hi, float defaultValue);
-std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
-                                                   float lo, float hi, float defaultValue);
-std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const juce::String& name,
-                                                  float lo, float hi, float defaultValue);
-std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id, const juce::String& name,
-                                                      float lo, float hi, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue, float interval = 0.0f);
+std::unique_ptr<juce::AudioParameterFloat> decibelAmount (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> ratio (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue);
+std::unique_ptr<juce::AudioParameterFloat> frequency (const juce::String& id, const juce::String& name, float lo, float hi, float defaultValue);
 } // namespace tarrow::params

@@ -133,8 +133,7 @@ juce::ValueTree capture (juce::AudioProcessor& processor)
         if (param == nullptr || isBypass (*param))
             continue;
 
-        tree.appendChild (juce::ValueTree (paramType, { { idProp, param->paramID },
-                                                        { valueProp, static_cast<double> (realValueOf (*param)) } }),
+        tree.appendChild (juce::ValueTree (paramType, { { idProp, param->paramID }, { valueProp, static_cast<double> (realValueOf (*param)) } }),
                           nullptr);
     }
 

@@ -34,8 +34,7 @@ void PresetManager::KeptValues::restore()
 }
 
 //==============================================================================
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product,
-                              FactoryPresetList factoryTable, UndoGrouping* grouping)
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product, FactoryPresetList factoryTable, UndoGrouping* grouping)
     : parameters (params),
       undoGrouping (grouping),
       productName (product),
@@ -130,7 +129,7 @@ void PresetManager::applyFactoryValues (const FactoryPreset& preset)
 {
     for (const auto& [id, value] : preset.values)
         if (auto* param = snapshot::findParameter (processor(), id); param != nullptr && ! isBypass (*param)
-                                                                      && std::isfinite (value))
+                                                                     && std::isfinite (value))
             snapshot::setWithGesture (*param, snapshot::normalisedFor (*param, value));
 }
 

@@ -47,8 +47,7 @@ class PresetManager : public juce::ChangeBroadcaster
 public:
     /** Scans the presets folder, reads the favourites and, when the user has a Default preset,
         starts on it with nothing to undo. */
-    PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName,
-                   FactoryPresetList factoryPresets, UndoGrouping* undoGrouping = nullptr);
+    PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName, FactoryPresetList factoryPresets, UndoGrouping* undoGrouping = nullptr);
     ~PresetManager() override;
 
     //==============================================================================

@@ -128,8 +128,7 @@ bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml)
     return replaceFileSafely (target, [&xml] (juce::OutputStream& out)
                               {
                                   xml.writeTo (out, {});
-                                  return true;
-                              });
+                                  return true; });
 }
 
 bool writeTextSafely (const juce::File& target, const juce::String& text)
@@ -137,7 +136,6 @@ bool writeTextSafely (const juce::File& target, const juce::String& text)
     return replaceFileSafely (target, [&text] (juce::OutputStream& out)
                               {
                                   const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
-                                  return out.writeText (crlf, false, false, nullptr);
-                              });
+                                  return out.writeText (crlf, false, false, nullptr); });
 }
 } // namespace tarrow::presetStorage

@@ -2,8 +2,7 @@
 
 namespace tarrow
 {
-UndoGroup::UndoGroup (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* undoGrouping,
-                      const juce::String& name)
+UndoGroup::UndoGroup (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* undoGrouping, const juce::String& name)
     : grouping (undoGrouping)
 {
     if (grouping != nullptr)

@@ -69,8 +69,7 @@ void LoudnessMatch::clear() noexcept
     fill = 0;
 }
 
-void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int numChannels,
-                             int numSamples, bool on) noexcept
+void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int numChannels, int numSamples, bool on) noexcept
 {
     if (! on)
     {

@@ -29,8 +29,7 @@ public:
     void prepare (double sampleRate);
 
     /** Levels up to two channels of `wet` against `dry`; touches nothing once off and settled. */
-    void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int numChannels,
-                  int numSamples, bool on) noexcept;
+    void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int numChannels, int numSamples, bool on) noexcept;
 
     /** Forgets the measurement; the gain and its target stay. */
     void clear() noexcept;

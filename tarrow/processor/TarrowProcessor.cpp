@@ -208,8 +208,7 @@ juce::AudioBuffer<float>* TarrowProcessor::findSidechain (juce::AudioBuffer<floa
     return &view;
 }
 
-void TarrowProcessor::spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain,
-                                       juce::AudioBuffer<float>& sidechainView)
+void TarrowProcessor::spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain, juce::AudioBuffer<float>& sidechainView)
 {
     if (getBusCount (true) == 0 || getChannelCountOfBus (true, 0) != 1 || main.getNumChannels() != 2)
         return;
@@ -353,8 +352,7 @@ void TarrowProcessor::sanitise (juce::AudioBuffer<float>& audio) noexcept
     }
 }
 
-void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
-                                  int numSamples, bool snappedAtStart)
+void TarrowProcessor::processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples, bool snappedAtStart)
 {
     // After a restart with the effect ramping in, the output stays dry for the latency.
     const auto holdForLatency = snapDsp && wetGain.isSmoothing();

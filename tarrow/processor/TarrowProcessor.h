@@ -151,8 +151,7 @@ private:
     bool isBypassOn() const noexcept { return bypassParam->get(); }
     int clampedDryDelay (int samples) const noexcept;
     void restartState() noexcept;
-    void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
-                     int numSamples, bool snappedAtStart);
+    void processWet (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples, bool snappedAtStart);
     void guardLatencyChange (int latencyBefore, int latencyAfter, bool holdForLatency) noexcept;
     void blendProductDry (int channels, int numSamples);
     void crossfadeDryWet (juce::AudioBuffer<float>& main, int channels, int numSamples) noexcept;
@@ -160,8 +159,7 @@ private:
     void takeResetRequest() noexcept;
     juce::int64 hostPosition() const;
     juce::AudioBuffer<float>* findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view);
-    void spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain,
-                          juce::AudioBuffer<float>& sidechainView);
+    void spreadMonoInput (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*& sidechain, juce::AudioBuffer<float>& sidechainView);
     void delayDry (const juce::AudioBuffer<float>& main, int channels) noexcept;
     void updateWetGainTarget() noexcept;
     void subtractDelta (juce::AudioBuffer<float>& main, int channels) noexcept;

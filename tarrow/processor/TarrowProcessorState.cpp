@@ -113,8 +113,7 @@ void TarrowProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (auto* p : getParameters())
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p); param != nullptr && ! findParamChild (tree, param->paramID).isValid())
-            tree.appendChild (juce::ValueTree (paramType, { { idProp, param->paramID },
-                                                            { valueProp, static_cast<double> (param->convertFrom0to1 (param->getDefaultValue())) } }),
+            tree.appendChild (juce::ValueTree (paramType, { { idProp, param->paramID }, { valueProp, static_cast<double> (param->convertFrom0to1 (param->getDefaultValue())) } }),
                               nullptr);
 
     if (auto* release = snapshot::findParameter (*this, "release"); release != nullptr && snapshot::findParameter (*this, "autoRelease") != nullptr)

@@ -15,11 +15,8 @@ namespace
     }
 } // namespace
 
-PressHandler::PressHandler (juce::Component& target, juce::AccessibilityRole accessibleRole, std::function<void()> press,
-                            std::function<juce::AccessibleState()> state,
-                            std::unique_ptr<juce::AccessibilityValueInterface> value)
-    : juce::AccessibilityHandler (target, accessibleRole, pressActions (std::move (press)),
-                                  juce::AccessibilityHandler::Interfaces { std::move (value) }),
+PressHandler::PressHandler (juce::Component& target, juce::AccessibilityRole accessibleRole, std::function<void()> press, std::function<juce::AccessibleState()> state, std::unique_ptr<juce::AccessibilityValueInterface> value)
+    : juce::AccessibilityHandler (target, accessibleRole, pressActions (std::move (press)), juce::AccessibilityHandler::Interfaces { std::move (value) }),
       stateProvider (std::move (state))
 {
 }

@@ -12,9 +12,7 @@ namespace tarrow
 class PressHandler : public juce::AccessibilityHandler
 {
 public:
-    PressHandler (juce::Component& target, juce::AccessibilityRole accessibleRole, std::function<void()> press,
-                  std::function<juce::AccessibleState()> state = {},
-                  std::unique_ptr<juce::AccessibilityValueInterface> value = nullptr);
+    PressHandler (juce::Component& target, juce::AccessibilityRole accessibleRole, std::function<void()> press, std::function<juce::AccessibleState()> state = {}, std::unique_ptr<juce::AccessibilityValueInterface> value = nullptr);
 
     juce::AccessibleState getCurrentState() const override;
 

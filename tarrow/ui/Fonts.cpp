@@ -18,19 +18,32 @@ namespace
 
         switch (face)
         {
-            case FontCache::geistRegular:    return { Geist_400Regular_ttf, Geist_400Regular_ttfSize };
-            case FontCache::geistMedium:     return { Geist_500Medium_ttf, Geist_500Medium_ttfSize };
-            case FontCache::geistSemiBold:   return { Geist_600SemiBold_ttf, Geist_600SemiBold_ttfSize };
-            case FontCache::geistBold:       return { Geist_700Bold_ttf, Geist_700Bold_ttfSize };
-            case FontCache::geistExtraBold:  return { Geist_800ExtraBold_ttf, Geist_800ExtraBold_ttfSize };
-            case FontCache::interRegular:    return { Inter_400Regular_ttf, Inter_400Regular_ttfSize };
-            case FontCache::interMedium:     return { Inter_500Medium_ttf, Inter_500Medium_ttfSize };
-            case FontCache::interSemiBold:   return { Inter_600SemiBold_ttf, Inter_600SemiBold_ttfSize };
-            case FontCache::interBold:       return { Inter_700Bold_ttf, Inter_700Bold_ttfSize };
-            case FontCache::condensedMedium: return { RobotoCondensed_500Medium_ttf, RobotoCondensed_500Medium_ttfSize };
-            case FontCache::condensedBold:   return { RobotoCondensed_700Bold_ttf, RobotoCondensed_700Bold_ttfSize };
-            case FontCache::brand:           return { SedgwickAveDisplay_400Regular_ttf, SedgwickAveDisplay_400Regular_ttfSize };
-            case FontCache::numFaces:        break;
+            case FontCache::geistRegular:
+                return { Geist_400Regular_ttf, Geist_400Regular_ttfSize };
+            case FontCache::geistMedium:
+                return { Geist_500Medium_ttf, Geist_500Medium_ttfSize };
+            case FontCache::geistSemiBold:
+                return { Geist_600SemiBold_ttf, Geist_600SemiBold_ttfSize };
+            case FontCache::geistBold:
+                return { Geist_700Bold_ttf, Geist_700Bold_ttfSize };
+            case FontCache::geistExtraBold:
+                return { Geist_800ExtraBold_ttf, Geist_800ExtraBold_ttfSize };
+            case FontCache::interRegular:
+                return { Inter_400Regular_ttf, Inter_400Regular_ttfSize };
+            case FontCache::interMedium:
+                return { Inter_500Medium_ttf, Inter_500Medium_ttfSize };
+            case FontCache::interSemiBold:
+                return { Inter_600SemiBold_ttf, Inter_600SemiBold_ttfSize };
+            case FontCache::interBold:
+                return { Inter_700Bold_ttf, Inter_700Bold_ttfSize };
+            case FontCache::condensedMedium:
+                return { RobotoCondensed_500Medium_ttf, RobotoCondensed_500Medium_ttfSize };
+            case FontCache::condensedBold:
+                return { RobotoCondensed_700Bold_ttf, RobotoCondensed_700Bold_ttfSize };
+            case FontCache::brand:
+                return { SedgwickAveDisplay_400Regular_ttf, SedgwickAveDisplay_400Regular_ttfSize };
+            case FontCache::numFaces:
+                break;
         }
 
         return { nullptr, 0 };

@@ -23,7 +23,8 @@ public:
             return;
 
         lastMs = 0.0;
-        attachment = juce::VBlankAttachment (&component, [this] { tick(); });
+        attachment = juce::VBlankAttachment (&component, [this]
+                                             { tick(); });
     }
 
     void stop() { attachment = juce::VBlankAttachment(); }

@@ -108,6 +108,7 @@ void IconButton::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
 {
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::button, [this] { click(); });
+    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::button, [this]
+                                           { click(); });
 }
 } // namespace tarrow

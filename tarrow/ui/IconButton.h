@@ -17,10 +17,22 @@ public:
 
     void setActive (bool shouldBeActive);
     bool isActive() const noexcept { return active; }
-    void setPrimary (bool isPrimary) { primary = isPrimary; repaint(); }
+    void setPrimary (bool isPrimary)
+    {
+        primary = isPrimary;
+        repaint();
+    }
     /** The raised key look in the instrument skin. */
-    void setKeyStyle (bool useKey) { keyStyle = useKey; repaint(); }
-    void setIcon (juce::Path path) { icon = std::move (path); repaint(); }
+    void setKeyStyle (bool useKey)
+    {
+        keyStyle = useKey;
+        repaint();
+    }
+    void setIcon (juce::Path path)
+    {
+        icon = std::move (path);
+        repaint();
+    }
     bool isHovered() const noexcept { return hover; }
 
     void paint (juce::Graphics&) override;

@@ -49,16 +49,14 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
     return tf != nullptr ? tf : juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
-void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted, bool down)
 {
     const auto& p = currentPalette();
     const auto area = button.getLocalBounds().toFloat();
 
     if (! isInstrument())
     {
-        const juce::Rectangle<float> r (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
-                                        juce::jmax (0.0f, area.getHeight() - 1.0f));
+        const juce::Rectangle<float> r (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f), juce::jmax (0.0f, area.getHeight() - 1.0f));
         g.setColour (down ? p.panel : (highlighted ? p.buttonHover : p.button));
         g.fillRoundedRectangle (r, 5.0f);
         g.setColour (p.outline);
@@ -66,8 +64,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
         return;
     }
 
-    const juce::Rectangle<float> r (area.getX() + 1.5f, area.getY() + 1.5f, juce::jmax (0.0f, area.getWidth() - 3.0f),
-                                    juce::jmax (0.0f, juce::jmax (0.0f, area.getHeight() - 3.0f) - 3.0f));
+    const juce::Rectangle<float> r (area.getX() + 1.5f, area.getY() + 1.5f, juce::jmax (0.0f, area.getWidth() - 3.0f), juce::jmax (0.0f, juce::jmax (0.0f, area.getHeight() - 3.0f) - 3.0f));
     drawKeyFace (g, r, 4.0f, highlighted ? p.buttonHover : p.button, down ? 0.7f : 0.0f);
 
     if (button.hasKeyboardFocus (false))
@@ -88,8 +85,7 @@ void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int heigh
     g.drawRoundedRectangle (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f, 5.0f, 1.0f);
 }
 
-void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea,
-                                juce::TextLayout& layout)
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window, const juce::Rectangle<int>& textArea, juce::TextLayout& layout)
 {
     const auto& p = currentPalette();
     const auto bounds = window.getLocalBounds().toFloat();
@@ -112,10 +108,7 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.drawRect (0, 0, width, height, 1);
 }
 
-void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                     const juce::String& text, const juce::String& shortcutKeyText,
-                                     const juce::Drawable*, const juce::Colour*)
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour*)
 {
     const auto& p = currentPalette();
 
@@ -126,8 +119,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         return;
     }
 
-    const juce::Rectangle<int> r (area.getX() + 4, area.getY() + 1, juce::jmax (0, area.getWidth() - 8),
-                                  juce::jmax (0, area.getHeight() - 2));
+    const juce::Rectangle<int> r (area.getX() + 4, area.getY() + 1, juce::jmax (0, area.getWidth() - 8), juce::jmax (0, area.getHeight() - 2));
 
     if (isHighlighted && isActive)
     {
@@ -142,7 +134,9 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     if (isTicked)
     {
         const auto dot = juce::Rectangle<float> ((float) (tw - 6) / 2.0f + (float) cx,
-                                                 (float) (r.getHeight() - 6) / 2.0f + (float) r.getY(), 6.0f, 6.0f);
+                                                 (float) (r.getHeight() - 6) / 2.0f + (float) r.getY(),
+                                                 6.0f,
+                                                 6.0f);
 
         if (isInstrument())
             g.setColour (instrumentEmphasis());
@@ -181,14 +175,12 @@ void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rec
     g.setColour (currentPalette().textFaint);
     g.setFont (skinFont (11.5f, 2));
     const auto h = area.getHeight() < 4 ? 0 : area.getHeight() - 3;
-    drawFittedTextSnapped (g, name, { area.getX() + 14, area.getY(), juce::jmax (0, area.getWidth() - 28), h },
-                           juce::Justification::bottomLeft, 1);
+    drawFittedTextSnapped (g, name, { area.getX() + 14, area.getY(), juce::jmax (0, area.getWidth() - 28), h }, juce::Justification::bottomLeft, 1);
 }
 
 juce::Font LookAndFeel::getPopupMenuFont() { return skinFont (13.0f, 0); }
 
-void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
-                                             int& idealHeight)
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -214,8 +206,7 @@ void LookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMou
         g.fillEllipse ((float) (w - 6 + dx) - 1.2f, (float) (h - 6 + dy) - 1.2f, 2.4f, 2.4f);
 }
 
-juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> pos,
-                                                    juce::Rectangle<int> parent)
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> pos, juce::Rectangle<int> parent)
 {
     const auto font = skinFont (12.5f, 0);
     const auto w = juce::jmin ((int) std::ceil (font.getStringWidthFloat (tipText)) + 24, 360);
@@ -226,8 +217,7 @@ juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText,
 
     const auto cw = juce::jmin (w, parent.getWidth());
     const auto ch = juce::jmin (h, parent.getHeight());
-    return { juce::jlimit (parent.getX(), parent.getRight() - cw, x), juce::jlimit (parent.getY(), parent.getBottom() - ch, y),
-             cw, ch };
+    return { juce::jlimit (parent.getX(), parent.getRight() - cw, x), juce::jlimit (parent.getY(), parent.getBottom() - ch, y), cw, ch };
 }
 
 void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)

@@ -14,25 +14,13 @@ namespace
         switch (skin)
         {
             case Skin::instrument:
-                p = { C (0xFFC6C6BF), C (0xFFD4D4CE), C (0xFFE2E2DC), C (0xFFDCDCD6), C (0xFFECECE7),
-                      C (0xFFECECE7), C (0xFFF6F6F2), C (0x26141514), C (0x55141514), C (0x14141514),
-                      C (0x33141514), C (0xFF141514), C (0xFF4A4C49), C (0xFF585A55), C (0xFFA3A59F),
-                      C (0xFFD93B2B), C (0xFFE0A106), C (0xFF2F9E5B), C (0xFFBFC1BD), C (0xFFDCDCD6),
-                      false, {}, skin };
+                p = { C (0xFFC6C6BF), C (0xFFD4D4CE), C (0xFFE2E2DC), C (0xFFDCDCD6), C (0xFFECECE7), C (0xFFECECE7), C (0xFFF6F6F2), C (0x26141514), C (0x55141514), C (0x14141514), C (0x33141514), C (0xFF141514), C (0xFF4A4C49), C (0xFF585A55), C (0xFFA3A59F), C (0xFFD93B2B), C (0xFFE0A106), C (0xFF2F9E5B), C (0xFFBFC1BD), C (0xFFDCDCD6), false, {}, skin };
                 break;
             case Skin::studio:
-                p = { C (0xFF07090D), C (0xFF0D1117), C (0xFF131821), C (0xFF11161E), C (0xFF1A212C),
-                      C (0xFF222A36), C (0xFF2B3442), C (0x14FFFFFF), C (0x26FFFFFF), C (0x0DFFFFFF),
-                      C (0x1AFFFFFF), C (0xFFE9EDF3), C (0xFF9AA4B3), C (0xFF808A9A), C (0xFF3C4452),
-                      C (0xFFFF4D5E), C (0xFFFFB547), C (0xFF3DDC97), C (0xFF07090D), C (0xFFFFFFFF),
-                      true, {}, skin };
+                p = { C (0xFF07090D), C (0xFF0D1117), C (0xFF131821), C (0xFF11161E), C (0xFF1A212C), C (0xFF222A36), C (0xFF2B3442), C (0x14FFFFFF), C (0x26FFFFFF), C (0x0DFFFFFF), C (0x1AFFFFFF), C (0xFFE9EDF3), C (0xFF9AA4B3), C (0xFF808A9A), C (0xFF3C4452), C (0xFFFF4D5E), C (0xFFFFB547), C (0xFF3DDC97), C (0xFF07090D), C (0xFFFFFFFF), true, {}, skin };
                 break;
             case Skin::basalt:
-                p = { C (0xFF050506), C (0xFF0A0A0C), C (0xFF101013), C (0xFF0D0D10), C (0xFF15151A),
-                      C (0xFF17171C), C (0xFF222229), C (0x18EDEAF2), C (0x2CEDEAF2), C (0x10EDEAF2),
-                      C (0x22EDEAF2), C (0xFFEDEAF2), C (0xFFAAA7B5), C (0xFF8A8796), C (0xFF3A3942),
-                      C (0xFFFF6B7A), C (0xFFFFC46B), C (0xFF8DB8FF), C (0xFF000000), C (0xFFF2EFFA),
-                      true, {}, skin };
+                p = { C (0xFF050506), C (0xFF0A0A0C), C (0xFF101013), C (0xFF0D0D10), C (0xFF15151A), C (0xFF17171C), C (0xFF222229), C (0x18EDEAF2), C (0x2CEDEAF2), C (0x10EDEAF2), C (0x22EDEAF2), C (0xFFEDEAF2), C (0xFFAAA7B5), C (0xFF8A8796), C (0xFF3A3942), C (0xFFFF6B7A), C (0xFFFFC46B), C (0xFF8DB8FF), C (0xFF000000), C (0xFFF2EFFA), true, {}, skin };
                 break;
         }
 

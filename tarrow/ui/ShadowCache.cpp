@@ -32,15 +32,15 @@ const juce::Image& ShadowCache::store (const juce::String& key, juce::Image imag
     return images[key] = std::move (image);
 }
 
-void drawCachedShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
-                       juce::Point<int> offset, const juce::String& name)
+void drawCachedShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset, const juce::String& name)
 {
     const auto bounds = path.getBounds();
 
     if (bounds.isEmpty())
         return;
 
-    const auto quarter = [] (float v) { return juce::roundToInt ((v - std::floor (v)) * 4.0f); };
+    const auto quarter = [] (float v)
+    { return juce::roundToInt ((v - std::floor (v)) * 4.0f); };
     const auto key = name + ":" + juce::String (juce::roundToInt (bounds.getWidth() * 4.0f)) + "x"
                      + juce::String (juce::roundToInt (bounds.getHeight() * 4.0f)) + ":"
                      + juce::String (quarter (bounds.getX())) + "," + juce::String (quarter (bounds.getY())) + ":"

@@ -39,6 +39,5 @@ private:
 };
 
 /** Draws the path's drop shadow from the cache, rendering it on a miss. */
-void drawCachedShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
-                       juce::Point<int> offset, const juce::String& name);
+void drawCachedShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset, const juce::String& name);
 } // namespace tarrow

@@ -20,8 +20,7 @@ void drawFocusOutline (juce::Graphics& g, const juce::Component& component, floa
     g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (0.5f), radius, 1.5f);
 }
 
-void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour,
-               float strokeWidth)
+void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth)
 {
     if (area.isEmpty() || icon.isEmpty())
         return;
@@ -53,8 +52,7 @@ void drawKeyFace (juce::Graphics& g, juce::Rectangle<float> r, float radius, juc
     g.fillRoundedRectangle (faceRect, radius);
 
     g.setColour (juce::Colours::white.withAlpha (face.getBrightness() > 0.6f ? 0.55f : 0.22f));
-    g.fillRect (juce::Rectangle<float> (faceRect.getX() + radius, faceRect.getY(),
-                                        juce::jmax (0.0f, faceRect.getWidth() - 2.0f * radius), 1.0f));
+    g.fillRect (juce::Rectangle<float> (faceRect.getX() + radius, faceRect.getY(), juce::jmax (0.0f, faceRect.getWidth() - 2.0f * radius), 1.0f));
 
     g.setColour (juce::Colours::black.withAlpha (0.13f));
     g.drawRoundedRectangle (faceRect.reduced (0.5f), radius, 1.0f);
@@ -62,7 +60,8 @@ void drawKeyFace (juce::Graphics& g, juce::Rectangle<float> r, float radius, juc
 
 juce::ColourGradient silverGradient (juce::Rectangle<float> r, float alpha)
 {
-    auto c = [alpha] (juce::uint32 argb) { return juce::Colour (argb).withMultipliedAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
+    auto c = [alpha] (juce::uint32 argb)
+    { return juce::Colour (argb).withMultipliedAlpha (juce::jlimit (0.0f, 1.0f, alpha)); };
     juce::ColourGradient gradient (c (0xFFF7F7F9), r.getTopLeft(), c (0xFFF7F7F9), r.getBottomRight(), false);
     gradient.addColour (0.2, c (0xFFDCDDE2));
     gradient.addColour (0.38, c (0xFFF4F4F6));

@@ -14,8 +14,7 @@ void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, float cornerRad
 void drawFocusOutline (juce::Graphics& g, const juce::Component& component, float radius);
 
 /** Strokes a path drawn on a 24 x 24 grid, scaled to fit and centred in the area. */
-void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour,
-               float strokeWidth);
+void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth);
 
 /** The instrument skin's raised key; push 0..1 lowers the face onto its side. */
 void drawKeyFace (juce::Graphics& g, juce::Rectangle<float> r, float radius, juce::Colour face, float push);

@@ -65,8 +65,7 @@ namespace
 
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-                grain.setPixelAt (x, y, juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255,
-                                                      (juce::uint8) random.nextInt (7)));
+                grain.setPixelAt (x, y, juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) random.nextInt (7)));
 
         return grain;
     }
@@ -104,11 +103,9 @@ void TarrowEditor::Content::paint (juce::Graphics& g)
         case Skin::studio:
             g.setGradientFill (juce::ColourGradient::vertical (p.window, 0.0f, p.base, h));
             g.fillRect (b);
-            g.setGradientFill (juce::ColourGradient (withAlpha (p.accent.c1, 0.1f), { 0.18f * w, 0.05f * h },
-                                                     p.accent.c1.withAlpha ((juce::uint8) 0), { 0.18f * w, 0.75f * h }, true));
+            g.setGradientFill (juce::ColourGradient (withAlpha (p.accent.c1, 0.1f), { 0.18f * w, 0.05f * h }, p.accent.c1.withAlpha ((juce::uint8) 0), { 0.18f * w, 0.75f * h }, true));
             g.fillRect (b);
-            g.setGradientFill (juce::ColourGradient (withAlpha (p.accent.c2, 0.06f), { 0.9f * w, h },
-                                                     p.accent.c2.withAlpha ((juce::uint8) 0), { 0.9f * w, 0.35f * h }, true));
+            g.setGradientFill (juce::ColourGradient (withAlpha (p.accent.c2, 0.06f), { 0.9f * w, h }, p.accent.c2.withAlpha ((juce::uint8) 0), { 0.9f * w, 0.35f * h }, true));
             g.fillRect (b);
             g.setTiledImageFill (grain, 0, 0, 1.0f);
             g.fillRect (b);
@@ -140,14 +137,11 @@ void TarrowEditor::Content::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void TarrowEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
-                                             const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
-                                             bool stretchingBottom, bool stretchingRight)
+void TarrowEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight)
 {
     if (isCornerDrag && isCornerDrag())
     {
-        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
-                                                       stretchingBottom, stretchingRight);
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft, stretchingBottom, stretchingRight);
         return;
     }
 
@@ -189,7 +183,8 @@ TarrowEditor::TarrowEditor (TarrowProcessor& p, const juce::String& shortName, A
     { chooseSkin (skin); };
     content.addMouseListener (&footer, true);
 
-    constrainer.isCornerDrag = [this] {
+    constrainer.isCornerDrag = [this]
+    {
         return resizableCorner != nullptr && resizableCorner->isMouseButtonDown (false);
     };
 
@@ -214,7 +209,8 @@ TarrowEditor::TarrowEditor (TarrowProcessor& p, const juce::String& shortName, A
     bypassChip.setShowIcon (true);
     bypassChip.setWarning (true);
     setHelp (bypassChip, "Bypass: effect off, no clicks. Alt-click = A/B at equal loudness (Match)");
-    bypassChip.onAltClick = [this] {
+    bypassChip.onAltClick = [this]
+    {
         processor.toggleEqualLoudnessBypass();
         refreshMatchChip();
     };
@@ -222,23 +218,29 @@ TarrowEditor::TarrowEditor (TarrowProcessor& p, const juce::String& shortName, A
 
     setHelp (deltaChip, "Delta: listen to what the effect adds or removes (wet minus dry)");
     deltaChip.setOn (processor.deltaOn.load());
-    deltaChip.onToggle = [this] (bool on) { processor.deltaOn.exchange (on); };
+    deltaChip.onToggle = [this] (bool on)
+    { processor.deltaOn.exchange (on); };
     footer.addItem (&deltaChip, 84);
 
     setHelp (matchChip, "Match: level the effect to the input's loudness for a fair bypass A/B");
     matchChip.setOn (processor.matchOn.load());
-    matchChip.onToggle = [this] (bool on) {
+    matchChip.onToggle = [this] (bool on)
+    {
         processor.setMatchOn (on);
         refreshMatchChip();
     };
     footer.addItem (&matchChip, 104);
 
-    matchLabelTimer.callback = [this] { refreshMatchChip(); };
-    settleTimer.callback = [this] { settle(); };
-    parentSyncTimer.callback = [this] { syncToParent(); };
+    matchLabelTimer.callback = [this]
+    { refreshMatchChip(); };
+    settleTimer.callback = [this]
+    { settle(); };
+    parentSyncTimer.callback = [this]
+    { syncToParent(); };
     matchLabelTimer.startTimerHz (4);
 
-    content.onLayout = [this] (juce::Rectangle<int> r) { layout (r); };
+    content.onLayout = [this] (juce::Rectangle<int> r)
+    { layout (r); };
 }
 
 TarrowEditor::~TarrowEditor()
@@ -278,8 +280,7 @@ void TarrowEditor::layout (juce::Rectangle<int> r)
 {
     if (currentPalette().skin == Skin::instrument)
     {
-        content.plateBounds = juce::Rectangle<int> (r.getX() + 12, r.getY() + 10, juce::jmax (0, r.getWidth() - 24),
-                                                    juce::jmax (0, r.getHeight() - 26)).toFloat();
+        content.plateBounds = juce::Rectangle<int> (r.getX() + 12, r.getY() + 10, juce::jmax (0, r.getWidth() - 24), juce::jmax (0, r.getHeight() - 26)).toFloat();
         const auto plate = content.plateBounds.toNearestInt();
         r = { r.getX() + 26, r.getY() + 14, juce::jmax (0, plate.getWidth() - 28), juce::jmax (0, plate.getHeight() - 8) };
     }
@@ -330,8 +331,7 @@ void TarrowEditor::finishSetup()
     setOpaque (true);
 
     constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
-    constrainer.setSizeLimits (juce::roundToInt (baseWidth * 0.6), juce::roundToInt (baseHeight * 0.6), baseWidth * 3,
-                               baseHeight * 3);
+    constrainer.setSizeLimits (juce::roundToInt (baseWidth * 0.6), juce::roundToInt (baseHeight * 0.6), baseWidth * 3, baseHeight * 3);
     setConstrainer (&constrainer);
     setResizable (true, true);
 

@@ -47,9 +47,7 @@ public:
     {
         std::function<bool()> isCornerDrag;
 
-        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
-                          const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
-                          bool stretchingBottom, bool stretchingRight) override;
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight) override;
     };
 
     /** Gives no component the focus when the window opens. */

@@ -31,15 +31,13 @@ void drawGlyphsSnapped (juce::Graphics& g, juce::GlyphArrangement glyphs)
     glyphs.draw (g);
 }
 
-void drawFittedTextSnapped (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
-                            juce::Justification justification, int maximumLines, float minimumHorizontalScale)
+void drawFittedTextSnapped (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification justification, int maximumLines, float minimumHorizontalScale)
 {
     if (text.isEmpty() || area.isEmpty() || ! g.clipRegionIntersects (area))
         return;
 
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (g.getCurrentFont(), text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-                          (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
+    glyphs.addFittedText (g.getCurrentFont(), text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
     drawGlyphsSnapped (g, std::move (glyphs));
 }
 
@@ -77,8 +75,7 @@ juce::Font shrunkFont (juce::Font font, const juce::String& text, float width)
     return font;
 }
 
-void drawTextShrunk (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box,
-                     juce::Justification justification, bool useEllipsis)
+void drawTextShrunk (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, bool useEllipsis)
 {
     if (text.isEmpty() || box.isEmpty())
         return;
@@ -87,8 +84,7 @@ void drawTextShrunk (juce::Graphics& g, const juce::String& text, juce::Rectangl
 
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), useEllipsis);
-    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
-                          justification);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification);
     drawGlyphsSnapped (g, std::move (glyphs));
 }
 
@@ -133,8 +129,7 @@ juce::Font valueFont (float size, int weight)
     return isBasalt() ? condensedFont (size, weight, true) : uiFont (size * 1.08f, weight, true);
 }
 
-void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centreX, float baselineY,
-                        float size, float alpha, float maximumWidth)
+void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centreX, float baselineY, float size, float alpha, float maximumWidth)
 {
     const auto upper = text.toUpperCase();
     auto font = (isBasalt() ? condensedFont (size, 3) : uiFont (size * 1.12f, 3)).withExtraKerningFactor (0.08f);
@@ -155,14 +150,14 @@ void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centr
     drawLineSnapped (g, upper, centreX, baselineY, juce::Justification::horizontallyCentred);
 }
 
-void drawValueText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
-                    const juce::String& unit, juce::Colour colour, int flags, float alpha)
+void drawValueText (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size, const juce::String& unit, juce::Colour colour, int flags, float alpha)
 {
     auto numberFont = valueFont (size, 3);
     auto unitFont = isBasalt() ? condensedFont (size * 0.72f, 2) : uiFont (size * 0.72f * 1.12f, 2);
     const float gap = unit.isNotEmpty() ? 3.0f : 0.0f;
 
-    auto total = [&] {
+    auto total = [&]
+    {
         return numberFont.getStringWidthFloat (number) + gap + (unit.isNotEmpty() ? unitFont.getStringWidthFloat (unit) : 0.0f);
     };
 

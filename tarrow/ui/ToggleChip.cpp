@@ -10,7 +10,8 @@
 namespace tarrow
 {
 ToggleChip::ToggleChip (const juce::String& chipText, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager)
-    : text (chipText), clock (*this, [this] (float dt) { return frame (dt); })
+    : text (chipText), clock (*this, [this] (float dt)
+                              { return frame (dt); })
 {
     setName (chipText);
     setWantsKeyboardFocus (true);
@@ -18,8 +19,10 @@ ToggleChip::ToggleChip (const juce::String& chipText, juce::RangedAudioParameter
 
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float v) { parameterChanged (v); },
-                                                                  undoManager);
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this] (float v)
+            { parameterChanged (v); },
+            undoManager);
         attachment->sendInitialUpdate();
     }
 }
@@ -202,8 +205,7 @@ void ToggleChip::paint (juce::Graphics& g)
 
     g.setColour (textColour);
     g.setFont (LookAndFeel::skinFont (12.0f, s > 0.5f ? 2 : 1));
-    drawTextShrunk (g, labelCase (text), content,
-                    showIcon && ! icon.isEmpty() ? juce::Justification::centredLeft : juce::Justification::centred);
+    drawTextShrunk (g, labelCase (text), content, showIcon && ! icon.isEmpty() ? juce::Justification::centredLeft : juce::Justification::centred);
 
     if (! isEnabled())
         g.endTransparencyLayer();
@@ -211,10 +213,13 @@ void ToggleChip::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
-                                           [this] {
-                                               auto s = juce::AccessibleState().withCheckable();
-                                               return on ? s.withChecked() : s;
-                                           });
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::toggleButton, [this]
+        { toggle(); },
+        [this]
+        {
+            auto s = juce::AccessibleState().withCheckable();
+            return on ? s.withChecked() : s;
+        });
 }
 } // namespace tarrow

@@ -15,8 +15,7 @@ namespace tarrow
 class ToggleChip : public juce::Component
 {
 public:
-    ToggleChip (const juce::String& text, juce::RangedAudioParameter* parameter = nullptr,
-                juce::UndoManager* undoManager = nullptr);
+    ToggleChip (const juce::String& text, juce::RangedAudioParameter* parameter = nullptr, juce::UndoManager* undoManager = nullptr);
     ~ToggleChip() override;
 
     std::function<void (bool)> onToggle;
@@ -35,9 +34,21 @@ public:
     const juce::String& getText() const noexcept { return text; }
     void setText (const juce::String& newText);
 
-    void setIcon (juce::Path path) { icon = std::move (path); repaint(); }
-    void setShowIcon (bool shouldShow) { showIcon = shouldShow; repaint(); }
-    void setWarning (bool isWarning) { warning = isWarning; repaint(); }
+    void setIcon (juce::Path path)
+    {
+        icon = std::move (path);
+        repaint();
+    }
+    void setShowIcon (bool shouldShow)
+    {
+        showIcon = shouldShow;
+        repaint();
+    }
+    void setWarning (bool isWarning)
+    {
+        warning = isWarning;
+        repaint();
+    }
     bool isWarning() const noexcept { return warning; }
 
     /** Advances the animations by dt seconds (the display link does this while animating). */

@@ -102,11 +102,9 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
     TempFolder folder;
     const auto stop = folder.file ("stop"), ready = folder.file ("ready"), picture = folder.file ("live.png");
 
-    auto session = std::async (std::launch::async, [&] {
-        return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file",
-                          ready.getFullPathName(), "--picture", picture.getFullPathName(), "--timeout", "60" },
-                        90000);
-    });
+    auto session = std::async (std::launch::async, [&]
+                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--picture", picture.getFullPathName(), "--timeout", "60" },
+                                                 90000); });
 
     for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
         juce::Thread::sleep (50);

@@ -41,8 +41,7 @@ TEST (EngineRender, SteadyMinusTwelveComesOutAtMinusTwelve)
     writeWav (temp.file ("in.wav"), sine, rate);
 
     auto args = renderArgs (temp, "in.wav", "out.wav");
-    args.addArray ({ "--compensate", "--set", "Style=Clean", "--set", "Threshold=-18 dB", "--set", "Ratio=4",
-                     "--set", "Knee=6 dB", "--set", "Auto Makeup=On", "--set", "Makeup=0 dB" });
+    args.addArray ({ "--compensate", "--set", "Style=Clean", "--set", "Threshold=-18 dB", "--set", "Ratio=4", "--set", "Knee=6 dB", "--set", "Auto Makeup=On", "--set", "Makeup=0 dB" });
     const auto result = runHost (args);
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
@@ -102,8 +101,7 @@ TEST (EngineRender, EveryStyleCompressesTheDemoSignal)
     for (const auto style : { "Clean", "Punch", "Glue", "Opto", "Vintage" })
     {
         auto args = renderArgs (temp, "demo.wav", "out.wav");
-        args.addArray ({ "--compensate", "--set", juce::String ("Style=") + style, "--set", "Threshold=-30 dB",
-                         "--set", "Auto Makeup=Off" });
+        args.addArray ({ "--compensate", "--set", juce::String ("Style=") + style, "--set", "Threshold=-30 dB", "--set", "Auto Makeup=Off" });
         const auto result = runHost (args);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 

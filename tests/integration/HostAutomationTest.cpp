@@ -21,13 +21,7 @@ TEST (HostAutomation, BypassLookaheadAndStyleChangesDoNotClick)
             tone.setSample (ch, i, amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
     writeWav (temp.file ("tone.wav"), tone, rate);
 
-    const auto result = runHost ({ "render", bundlePath().getFullPathName(), temp.file ("tone.wav").getFullPathName(),
-                                   temp.file ("out.wav").getFullPathName(), "--block", "256",
-                                   "--at", "0.50", "Bypass=On", "--at", "0.80", "Bypass=Off",
-                                   "--at", "1.10", "Lookahead=5 ms", "--at", "1.50", "Style=Opto",
-                                   "--at", "1.70", "Style=Vintage", "--at", "1.71", "Style=Clean",
-                                   "--at", "1.90", "Lookahead=0 ms", "--at", "2.20", "Bypass=On",
-                                   "--at", "2.30", "Lookahead=10 ms", "--at", "2.60", "Bypass=Off" });
+    const auto result = runHost ({ "render", bundlePath().getFullPathName(), temp.file ("tone.wav").getFullPathName(), temp.file ("out.wav").getFullPathName(), "--block", "256", "--at", "0.50", "Bypass=On", "--at", "0.80", "Bypass=Off", "--at", "1.10", "Lookahead=5 ms", "--at", "1.50", "Style=Opto", "--at", "1.70", "Style=Vintage", "--at", "1.71", "Style=Clean", "--at", "1.90", "Lookahead=0 ms", "--at", "2.20", "Bypass=On", "--at", "2.30", "Lookahead=10 ms", "--at", "2.60", "Bypass=Off" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     juce::AudioBuffer<float> out;

@@ -21,20 +21,22 @@ TEST (HostRender, RendersFilesThroughTheBundle)
 {
     TempFolder temp;
 
-    struct Case { int channels; double rate; int block; bool sidechain; };
+    struct Case
+    {
+        int channels;
+        double rate;
+        int block;
+        bool sidechain;
+    };
 
-    for (const auto& c : { Case { 2, 48000.0, 512, false }, Case { 1, 44100.0, 1, false },
-                           Case { 2, 96000.0, 333, true }, Case { 1, 22050.0, 4096, true } })
+    for (const auto& c : { Case { 2, 48000.0, 512, false }, Case { 1, 44100.0, 1, false }, Case { 2, 96000.0, 333, true }, Case { 1, 22050.0, 4096, true } })
     {
         const auto length = static_cast<int> (c.rate * 0.25);
         const auto input = sine (c.channels, length, c.rate, 440.0, 0.5f);
         writeWav (temp.file ("in.wav"), input, c.rate);
         writeWav (temp.file ("sc.wav"), sine (1, length / 2, c.rate, 60.0, 0.9f), c.rate);
 
-        juce::StringArray args { "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(),
-                                 temp.file ("out.wav").getFullPathName(), "--block", juce::String (c.block),
-                                 "--set", "Threshold=-30 dB", "--set", "Style=Opto", "--set", "Mix=0%",
-                                 "--compensate" };
+        juce::StringArray args { "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName(), "--block", juce::String (c.block), "--set", "Threshold=-30 dB", "--set", "Style=Opto", "--set", "Mix=0%", "--compensate" };
         if (c.sidechain)
             args.addArray (juce::StringArray { "--sidechain", temp.file ("sc.wav").getFullPathName() });
 

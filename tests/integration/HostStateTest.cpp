@@ -85,8 +85,7 @@ protected:
 
     HostResult render (const juce::StringArray& options)
     {
-        juce::StringArray args { "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(),
-                                 temp.file ("out.wav").getFullPathName() };
+        juce::StringArray args { "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() };
         args.addArray (options);
         return runHost (args);
     }
@@ -144,8 +143,7 @@ TEST_F (HostState, SavedStateRestoresEverythingInANewInstance)
 
 TEST_F (HostState, FactoryPresetStartsFromDefaults)
 {
-    auto result = render ({ "--set", "Knee=20 dB", "--set", "Mix=50", "--set", "Color=30", "--set", "Release=900 ms",
-                            "--set", "Auto Makeup=Off", "--set", "Bypass=On", "--state-out", path ("edited.state") });
+    auto result = render ({ "--set", "Knee=20 dB", "--set", "Mix=50", "--set", "Color=30", "--set", "Release=900 ms", "--set", "Auto Makeup=Off", "--set", "Bypass=On", "--state-out", path ("edited.state") });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     result = render ({ "--state-in", path ("edited.state"), "--preset", "Kick Punch", "--state-out", path ("kick.state") });
@@ -161,11 +159,7 @@ TEST_F (HostState, FactoryPresetStartsFromDefaults)
     };
 
     const Expected expected[] = {
-        { "style", 1.0, 0.0 }, { "threshold", -18.0, 1.0e-4 }, { "ratio", 4.0, 1.0e-3 }, { "attack", 15.0, 1.0e-3 },
-        { "release", 60.0, 1.0e-3 }, { "knee", 6.0, 1.0e-4 }, { "mix", 100.0, 1.0e-4 }, { "color", 0.0, 1.0e-4 },
-        { "makeup", 0.0, 1.0e-4 }, { "autoMakeup", 1.0, 0.0 }, { "lookahead", 0.0, 1.0e-4 }, { "range", 60.0, 1.0e-4 },
-        { "scHighPass", 20.0, 1.0e-3 }, { "link", 100.0, 1.0e-4 }, { "externalSc", 0.0, 0.0 }, { "autoRelease", 0.0, 0.0 },
-        { "bypass", 1.0, 0.0 }, // a preset never touches bypass
+        { "style", 1.0, 0.0 }, { "threshold", -18.0, 1.0e-4 }, { "ratio", 4.0, 1.0e-3 }, { "attack", 15.0, 1.0e-3 }, { "release", 60.0, 1.0e-3 }, { "knee", 6.0, 1.0e-4 }, { "mix", 100.0, 1.0e-4 }, { "color", 0.0, 1.0e-4 }, { "makeup", 0.0, 1.0e-4 }, { "autoMakeup", 1.0, 0.0 }, { "lookahead", 0.0, 1.0e-4 }, { "range", 60.0, 1.0e-4 }, { "scHighPass", 20.0, 1.0e-3 }, { "link", 100.0, 1.0e-4 }, { "externalSc", 0.0, 0.0 }, { "autoRelease", 0.0, 0.0 }, { "bypass", 1.0, 0.0 }, // a preset never touches bypass
     };
 
     for (const auto& e : expected)

@@ -5,18 +5,15 @@
 namespace testing_support
 {
 /** A mouse event on the component at the position, as the component's own event. */
-inline juce::MouseEvent mouseEventFor (juce::Component& c, juce::Point<float> pos,
-                                       juce::ModifierKeys mods = juce::ModifierKeys())
+inline juce::MouseEvent mouseEventFor (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = juce::ModifierKeys())
 {
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
 }
 
 /** Paints the component into an ARGB image at the scale. */
 inline juce::Image paintToImage (juce::Component& c, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale)),
-                       juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale)), juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, true);

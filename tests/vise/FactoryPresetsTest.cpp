@@ -8,10 +8,7 @@ namespace
 TEST (FactoryPresets, SeventeenRowsInTableOrder)
 {
     const auto presets = vise::createFactoryPresets();
-    const char* names[] = { "Gentle Leveler", "Mix Bus Glue", "Master Touch", "Drum Bus Smash", "Kick Punch",
-                            "Room Crush", "Vocal Smooth", "Vocal Upfront", "Podcast Voice Leveler",
-                            "Acoustic Guitar Even", "Bass Control", "Bass DI Smooth", "Bass Grit", "Bass Even",
-                            "Slap Control", "Sidechain Pump", "Peak Catcher" };
+    const char* names[] = { "Gentle Leveler", "Mix Bus Glue", "Master Touch", "Drum Bus Smash", "Kick Punch", "Room Crush", "Vocal Smooth", "Vocal Upfront", "Podcast Voice Leveler", "Acoustic Guitar Even", "Bass Control", "Bass DI Smooth", "Bass Grit", "Bass Even", "Slap Control", "Sidechain Pump", "Peak Catcher" };
 
     ASSERT_EQ (presets.size(), std::size (names));
 

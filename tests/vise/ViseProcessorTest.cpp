@@ -68,16 +68,26 @@ TEST (ViseProcessor, RangesAndMappings)
 {
     vise::ViseProcessor processor;
 
-    struct Range { const char* id; float lo, hi, middle; };
+    struct Range
+    {
+        const char* id;
+        float lo, hi, middle;
+    };
 
     // The middle is the real value at the normalised position 0.5.
     const Range ranges[] = {
-        { "threshold", -60.0f, 0.0f, -30.0f },  { "ratio", 1.0f, 100.0f, 10.0f },
-        { "knee", 0.0f, 24.0f, 12.0f },         { "attack", 0.01f, 250.0f, 1.5811388f },
-        { "release", 5.0f, 2500.0f, 111.8034f }, { "lookahead", 0.0f, 20.0f, 5.0f },
-        { "range", 0.0f, 60.0f, 30.0f },        { "scHighPass", 20.0f, 500.0f, 100.0f },
-        { "link", 0.0f, 100.0f, 50.0f },        { "makeup", -12.0f, 24.0f, 6.0f },
-        { "mix", 0.0f, 100.0f, 50.0f },         { "color", 0.0f, 100.0f, 50.0f },
+        { "threshold", -60.0f, 0.0f, -30.0f },
+        { "ratio", 1.0f, 100.0f, 10.0f },
+        { "knee", 0.0f, 24.0f, 12.0f },
+        { "attack", 0.01f, 250.0f, 1.5811388f },
+        { "release", 5.0f, 2500.0f, 111.8034f },
+        { "lookahead", 0.0f, 20.0f, 5.0f },
+        { "range", 0.0f, 60.0f, 30.0f },
+        { "scHighPass", 20.0f, 500.0f, 100.0f },
+        { "link", 0.0f, 100.0f, 50.0f },
+        { "makeup", -12.0f, 24.0f, 6.0f },
+        { "mix", 0.0f, 100.0f, 50.0f },
+        { "color", 0.0f, 100.0f, 50.0f },
     };
 
     for (const auto& r : ranges)
@@ -225,10 +235,9 @@ TEST (ViseProcessor, PublishesHistoryRecords)
     r.run (48000, 480);
     int records = 0;
     r.processor.getMeterFeed().read ([&] (const vise::MeterRecord& m)
-    {
+                                     {
         ++records;
-        EXPECT_LE (m.gainReductionDb, 0.0f);
-    });
+        EXPECT_LE (m.gainReductionDb, 0.0f); });
     EXPECT_EQ (records, 120);
 }
 TEST (ViseProcessor, StyleFadesAndParameterChangesDoNotAllocate)

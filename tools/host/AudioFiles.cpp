@@ -35,8 +35,7 @@ bool readAudioFile (const juce::File& file, AudioFile& result, juce::String& err
     return true;
 }
 
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                    juce::String& error)
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
 {
     file.deleteFile();
     auto stream = file.createOutputStream();

@@ -14,8 +14,7 @@ struct AudioFile
 bool readAudioFile (const juce::File& file, AudioFile& result, juce::String& error);
 
 /** Writes 32-bit float WAV, replacing any file already there. */
-bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                    juce::String& error);
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
 
 struct Levels
 {

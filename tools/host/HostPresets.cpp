@@ -149,7 +149,7 @@ bool saveState (HostedPlugin& hosted, const juce::File& file, juce::String& erro
     hosted.instance().getStateInformation (state);
 
     if (state.isEmpty() || ! tarrow::presetStorage::replaceFileSafely (file, [&state] (juce::OutputStream& out)
-                                                                          { return out.write (state.getData(), state.getSize()); }))
+                                                                       { return out.write (state.getData(), state.getSize()); }))
     {
         error = "could not write the state to " + file.getFullPathName();
         return false;

@@ -6,9 +6,9 @@ namespace host
 {
 struct LiveOptions
 {
-    juce::File stopFile;      // the session ends once this file exists
-    juce::File picture;       // where the window's picture goes at the end (optional)
-    juce::File readyFile;     // receives the window's place once it is on screen (optional)
+    juce::File stopFile; // the session ends once this file exists
+    juce::File picture; // where the window's picture goes at the end (optional)
+    juce::File readyFile; // receives the window's place once it is on screen (optional)
     double timeoutSeconds = 120.0;
 };
 

@@ -4,8 +4,8 @@
 #include "DemoSignal.h"
 #include "HostPresets.h"
 #include "HostedEditor.h"
-#include "LiveSession.h"
 #include "HostedPlugin.h"
+#include "LiveSession.h"
 
 #include <algorithm>
 #include <iostream>
@@ -95,10 +95,8 @@ int runInfo (const juce::StringArray& args)
               << "format: " << desc.pluginFormatName << "\n"
               << "inputs: " << plugin.getBusCount (true) << ", outputs: " << plugin.getBusCount (false) << "\n";
 
-    const juce::AudioChannelSet mains[] = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(),
-                                            juce::AudioChannelSet::create5point1() };
-    const juce::AudioChannelSet sidechains[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(),
-                                                 juce::AudioChannelSet::stereo(), juce::AudioChannelSet::quadraphonic() };
+    const juce::AudioChannelSet mains[] = { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1() };
+    const juce::AudioChannelSet sidechains[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::quadraphonic() };
 
     for (const auto& main : mains)
         for (const auto& sidechain : sidechains)
@@ -226,8 +224,7 @@ juce::String readRenderInputs (const RenderOptions& o, host::AudioFile& input, h
 
 /** Layout, state, preset and parameters as a host session would set them before playing, and
     the timed changes in order; returns an error text, empty on success. */
-juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o, int channels, int scChannels,
-                              double sampleRate, std::vector<ParameterEvent>& events)
+juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o, int channels, int scChannels, double sampleRate, std::vector<ParameterEvent>& events)
 {
     const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (channels);
     const auto sidechainSet = scChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (scChannels)
@@ -263,15 +260,14 @@ juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o
         events.push_back (e);
     }
 
-    std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+    std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b)
+                      { return a.sample < b.sample; });
     return {};
 }
 
 /** Plays the input (and sidechain) through the plug-in in blocks, splitting a block where a
     timed change falls; returns `totalLength` samples of output. */
-juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input,
-                                       const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events,
-                                       int blockSize, int totalLength)
+juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input, const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events, int blockSize, int totalLength)
 {
     auto& plugin = hosted.instance();
     const auto channels = input.audio.getNumChannels();
@@ -306,8 +302,7 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
 
         for (int ch = 0; ch < scChannels; ++ch)
             if (pos < sidechain.audio.getNumSamples())
-                block.copyFrom (channels + ch, 0, sidechain.audio, ch, pos,
-                                juce::jmin (n, sidechain.audio.getNumSamples() - pos));
+                block.copyFrom (channels + ch, 0, sidechain.audio, ch, pos, juce::jmin (n, sidechain.audio.getNumSamples() - pos));
 
         plugin.processBlock (block, midi);
 
@@ -533,8 +528,7 @@ void internWindowManagerAtoms()
 
     if (auto* display = open (nullptr))
     {
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
             intern (display, name, 0);
     }
 }
@@ -651,7 +645,6 @@ int runLive (const juce::StringArray& args)
     return host::runLiveSession (*hosted, options);
 }
 } // namespace
-
 
 int main (int argc, char* argv[])
 {

@@ -1,8 +1,8 @@
 #include "ScreenPicture.h"
 
 #if JUCE_LINUX
-    #include <X11/Xlib.h>
-    #include <X11/Xutil.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 namespace host
@@ -26,8 +26,7 @@ juce::Image captureScreenArea (juce::Rectangle<int> area)
         return {};
 
     juce::Image picture;
-    if (auto* shot = getImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                               (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    if (auto* shot = getImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
     {
         picture = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
         juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
@@ -35,8 +34,7 @@ juce::Image captureScreenArea (juce::Rectangle<int> area)
             for (int x = 0; x < area.getWidth(); ++x)
             {
                 const auto p = XGetPixel (shot, x, y);
-                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                           (juce::uint8) (p & 0xff)));
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff), (juce::uint8) (p & 0xff)));
             }
         XDestroyImage (shot);
     }

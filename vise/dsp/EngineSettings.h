@@ -5,22 +5,22 @@ namespace vise
 /** The parameters as the engine sees them during one block, in real units. */
 struct EngineSettings
 {
-    float threshold = -18.0f;   // dB
-    float ratio = 4.0f;         // :1
-    float knee = 6.0f;          // dB
-    float attack = 10.0f;       // ms
-    float release = 120.0f;     // ms
-    bool autoRelease = false;   // release knob at its bottom end
-    float lookahead = 0.0f;     // ms
-    float range = 60.0f;        // dB
-    float scHighPass = 20.0f;   // Hz
-    float link = 100.0f;        // percent
+    float threshold = -18.0f; // dB
+    float ratio = 4.0f; // :1
+    float knee = 6.0f; // dB
+    float attack = 10.0f; // ms
+    float release = 120.0f; // ms
+    bool autoRelease = false; // release knob at its bottom end
+    float lookahead = 0.0f; // ms
+    float range = 60.0f; // dB
+    float scHighPass = 20.0f; // Hz
+    float link = 100.0f; // percent
     int style = 0;
-    float makeup = 0.0f;        // dB
+    float makeup = 0.0f; // dB
     bool autoMakeup = true;
-    float mix = 100.0f;         // percent
+    float mix = 100.0f; // percent
     bool externalSc = false;
-    float color = 0.0f;         // percent
+    float color = 0.0f; // percent
 };
 
 /** The release knob selects auto release at or below this normalised value (its bottom end). */

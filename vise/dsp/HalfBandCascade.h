@@ -174,11 +174,11 @@ private:
         // The oversampler's snapToZero: anything within 1e-8 of zero (or NaN) becomes zero.
         void snap() noexcept
         {
-           #if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
+#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
             const auto above = Lanes (1.0e-8f), below = Lanes (-1.0e-8f);
             for (int k = 0; k < length(); ++k)
                 state[k] &= (Lanes::lessThan (state[k], below) | Lanes::greaterThan (state[k], above));
-           #endif
+#endif
         }
 
         // Local copies with fixed bounds, so that after unrolling they live in registers: a

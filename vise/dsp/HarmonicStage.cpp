@@ -10,16 +10,16 @@ namespace
     // read back whole, the vector would wait for the pieces to reach the cache.
     HalfBandCascade::Lanes pack (float a, float b) noexcept
     {
-       #if JUCE_USE_SSE_INTRINSICS
+#if JUCE_USE_SSE_INTRINSICS
         return HalfBandCascade::Lanes::fromNative (_mm_setr_ps (a, b, 0.0f, 0.0f));
-       #elif JUCE_USE_ARM_NEON
+#elif JUCE_USE_ARM_NEON
         return HalfBandCascade::Lanes::fromNative (vsetq_lane_f32 (b, vsetq_lane_f32 (a, vdupq_n_f32 (0.0f), 0), 1));
-       #else
+#else
         alignas (HalfBandCascade::Lanes) float packed[HalfBandCascade::Lanes::size()] {};
         packed[0] = a;
         packed[1] = b;
         return HalfBandCascade::Lanes::fromRawArray (packed);
-       #endif
+#endif
     }
 
     // The two channels of each oversampled sample, side by side without the idle lanes, so the
@@ -53,8 +53,7 @@ namespace
         }
     }
 
-    void shapeBiasedPerSample (float* data, const float* dk, const float* norm, size_t count, float bias, float tb,
-                               float keep) noexcept
+    void shapeBiasedPerSample (float* data, const float* dk, const float* norm, size_t count, float bias, float tb, float keep) noexcept
     {
         for (size_t i = 0; i < count; ++i)
         {

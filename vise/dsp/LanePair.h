@@ -5,11 +5,11 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define VISE_LANES_SSE 1
+#include <emmintrin.h>
+#define VISE_LANES_SSE 1
 #elif defined(__ARM_NEON) || defined(_M_ARM64)
-    #include <arm_neon.h>
-    #define VISE_LANES_NEON 1
+#include <arm_neon.h>
+#define VISE_LANES_NEON 1
 #endif
 
 namespace vise
@@ -88,14 +88,38 @@ public:
         return { { op (a.v[0], b.v[0]), op (a.v[1], b.v[1]) } };
     }
 
-    friend LanePair operator+ (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
-    friend LanePair operator- (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
-    friend LanePair operator* (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+    friend LanePair operator+ (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return x + y; });
+    }
+    friend LanePair operator- (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return x - y; });
+    }
+    friend LanePair operator* (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return x * y; });
+    }
     friend LanePair abs (LanePair a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]) } }; }
 
-    friend LanePair greaterEqual (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (x >= y); }); }
-    friend LanePair less (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (x < y); }); }
-    friend LanePair operator| (LanePair a, LanePair b) noexcept { return each (a, b, [] (float x, float y) { return mask (isSet (x) || isSet (y)); }); }
+    friend LanePair greaterEqual (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (x >= y); });
+    }
+    friend LanePair less (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (x < y); });
+    }
+    friend LanePair operator| (LanePair a, LanePair b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (isSet (x) || isSet (y)); });
+    }
     friend LanePair select (LanePair m, LanePair a, LanePair b) noexcept
     {
         return { { isSet (m.v[0]) ? a.v[0] : b.v[0], isSet (m.v[1]) ? a.v[1] : b.v[1] } };

@@ -41,12 +41,14 @@ ViseEditor::ViseEditor (ViseProcessor& p)
     frameContent.addAndMakeVisible (strip);
     strip.setAccessory (&autoMakeupChip, 0);
 
-    const auto finish = [this] { return currentFinish(); };
+    const auto finish = [this]
+    { return currentFinish(); };
     plates.finish = finish;
     strip.finish = finish;
     autoMakeupChip.finish = finish;
 
-    plates.onLayout = [this] {
+    plates.onLayout = [this]
+    {
         const auto offset = plates.getPosition() - screen.getPosition();
         auto areas = plates.plateRects;
         for (auto& area : areas)
@@ -55,17 +57,19 @@ ViseEditor::ViseEditor (ViseProcessor& p)
         screen.repaint();
     };
 
-    makeupKnob.onValueChange = [this] { switchAutoMakeupOff(); };
+    makeupKnob.onValueChange = [this]
+    { switchAutoMakeupOff(); };
 
     tarrow::setHelp (makeupKnob, "Makeup: gain added after compression. Turning it switches AUTO off");
     tarrow::setHelp (autoMakeupChip, "Auto makeup: adds back what Threshold and Ratio take off at -12 dBFS. Fixed, never rides the level. Off while External Sidechain is on (the key, not the track, decides the compression)");
     tarrow::setHelp (mixKnob, "Mix: dry/wet balance for parallel (New York) compression");
 
-    getHeader().extendSettingsMenu = [this] (juce::PopupMenu& menu) {
-        tarrow::basalt::addFinishMenu (menu, viseProcessor.apvts.state, [safe = juce::Component::SafePointer<ViseEditor> (this)] {
+    getHeader().extendSettingsMenu = [this] (juce::PopupMenu& menu)
+    {
+        tarrow::basalt::addFinishMenu (menu, viseProcessor.apvts.state, [safe = juce::Component::SafePointer<ViseEditor> (this)]
+                                       {
             if (safe != nullptr)
-                safe->getContent().repaint();
-        });
+                safe->getContent().repaint(); });
     };
 
     finishSetup();
@@ -96,7 +100,6 @@ void ViseEditor::layoutContent (juce::Rectangle<int> r)
     const auto m = juce::jmin (r.getWidth(), stripMaxWidth);
     screen.setBounds (r.getX(), r.getY(), r.getWidth() - m, r.getHeight());
     plates.setBounds (r.getX(), r.getY(), r.getWidth() - m, r.getHeight());
-    strip.setBounds (r.getX() + r.getWidth() - m + stripInset, r.getY() + stripTop,
-                     juce::jmax (0, m - 2 * stripInset), juce::jmax (0, r.getHeight() - 2 * stripTop));
+    strip.setBounds (r.getX() + r.getWidth() - m + stripInset, r.getY() + stripTop, juce::jmax (0, m - 2 * stripInset), juce::jmax (0, r.getHeight() - 2 * stripTop));
 }
 } // namespace vise

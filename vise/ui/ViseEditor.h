@@ -5,8 +5,8 @@
 #include "tarrow/ui/basalt/OutputStrip.h"
 #include "tarrow/ui/basalt/SegmentSwitch.h"
 #include "tarrow/ui/basalt/SwitchAttachment.h"
-#include "vise/ui/ViseScreen.h"
 #include "vise/ui/VisePlates.h"
+#include "vise/ui/ViseScreen.h"
 
 namespace vise
 {

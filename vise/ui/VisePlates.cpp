@@ -75,29 +75,30 @@ VisePlates::VisePlates (ViseProcessor& p)
       rangeKnob (parameter<juce::RangedAudioParameter> (p, ids::range), &p.undoManager, "Range"),
       colorKnob (parameter<juce::RangedAudioParameter> (p, ids::color), &p.undoManager, "Color"),
       lookaheadKnob (parameter<juce::RangedAudioParameter> (p, ids::lookahead), &p.undoManager, "Lookahead"),
-      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, ids::release),
-                   parameter<juce::AudioParameterBool> (p, ids::autoRelease), &p.undoManager),
+      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, ids::release), parameter<juce::AudioParameterBool> (p, ids::autoRelease), &p.undoManager),
       // The dropdown shows the style names; the longer texts are its help line.
-      styleAttachment (styleBox, parameter<juce::AudioParameterChoice> (p, ids::style), &p.undoManager,
-                       parameter<juce::AudioParameterChoice> (p, ids::style).choices),
+      styleAttachment (styleBox, parameter<juce::AudioParameterChoice> (p, ids::style), &p.undoManager, parameter<juce::AudioParameterChoice> (p, ids::style).choices),
       extScAttachment (extScSwitch, parameter<juce::RangedAudioParameter> (p, ids::externalSc), &p.undoManager),
-      styleWatch (parameter<juce::RangedAudioParameter> (p, ids::style), [this] (float) { updateDependentTexts(); }),
-      extScWatch (parameter<juce::RangedAudioParameter> (p, ids::externalSc), [this] (float) { updateDependentTexts(); }),
-      ratioWatch (parameter<juce::RangedAudioParameter> (p, ids::ratio), [this] (float) { updateDependentTexts(); })
+      styleWatch (parameter<juce::RangedAudioParameter> (p, ids::style), [this] (float)
+                  { updateDependentTexts(); }),
+      extScWatch (parameter<juce::RangedAudioParameter> (p, ids::externalSc), [this] (float)
+                  { updateDependentTexts(); }),
+      ratioWatch (parameter<juce::RangedAudioParameter> (p, ids::ratio), [this] (float)
+                  { updateDependentTexts(); })
 {
-    styleBox.finish = [this] { return currentFinish(); };
-    extScSwitch.finish = [this] { return currentFinish(); };
-    advancedKey.onClick = [this] (const juce::MouseEvent*) { setAdvancedOpen (! advancedOpen); };
-    advancedKey.isLit = [this] { return advancedOpen; };
+    styleBox.finish = [this]
+    { return currentFinish(); };
+    extScSwitch.finish = [this]
+    { return currentFinish(); };
+    advancedKey.onClick = [this] (const juce::MouseEvent*)
+    { setAdvancedOpen (! advancedOpen); };
+    advancedKey.isLit = [this]
+    { return advancedOpen; };
 
     setUpKnobs();
     setHelpTexts();
 
-    for (juce::Component* c : { (juce::Component*) &styleBox, (juce::Component*) &advancedKey,
-                                (juce::Component*) &thresholdKnob, (juce::Component*) &ratioKnob,
-                                (juce::Component*) &kneeKnob, (juce::Component*) &attackKnob,
-                                (juce::Component*) &releaseKnob, (juce::Component*) &extScSwitch,
-                                (juce::Component*) &lookaheadKnob })
+    for (juce::Component* c : { (juce::Component*) &styleBox, (juce::Component*) &advancedKey, (juce::Component*) &thresholdKnob, (juce::Component*) &ratioKnob, (juce::Component*) &kneeKnob, (juce::Component*) &attackKnob, (juce::Component*) &releaseKnob, (juce::Component*) &extScSwitch, (juce::Component*) &lookaheadKnob })
         addAndMakeVisible (c);
     for (auto* knob : { &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob })
         addChildComponent (knob);
@@ -110,8 +111,7 @@ VisePlates::~VisePlates() = default;
 
 const std::vector<float>& VisePlates::ratioDetents()
 {
-    static const std::vector<float> detents { 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f,
-                                              12.0f, 14.0f, 16.0f, 18.0f, 20.0f, 22.0f, 24.0f, 100.0f };
+    static const std::vector<float> detents { 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f, 14.0f, 16.0f, 18.0f, 20.0f, 22.0f, 24.0f, 100.0f };
     return detents;
 }
 
@@ -122,7 +122,8 @@ void VisePlates::setUpKnobs()
     ratioKnob.wheelStep = tarrow::wheel::list (ratioDetents());
 
     auto& ratio = ratioKnob.getParameter();
-    ratioKnob.snap = [&ratio] (float normalised, float) {
+    ratioKnob.snap = [&ratio] (float normalised, float)
+    {
         auto best = normalised;
         auto bestDistance = std::numeric_limits<float>::max();
         for (auto detent : ratioDetents())
@@ -155,8 +156,7 @@ void VisePlates::setHelpTexts()
 
 tarrow::Knob& VisePlates::getKnob (const juce::String& label)
 {
-    for (auto* knob : { &thresholdKnob, &ratioKnob, &kneeKnob, &attackKnob, &releaseKnob, &scLowCutKnob,
-                        &linkKnob, &rangeKnob, &colorKnob, &lookaheadKnob })
+    for (auto* knob : { &thresholdKnob, &ratioKnob, &kneeKnob, &attackKnob, &releaseKnob, &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob, &lookaheadKnob })
         if (knob->getLabel() == label)
             return *knob;
     jassertfalse;
@@ -181,16 +181,12 @@ void VisePlates::updateDependentTexts()
     const auto lookaheadUseful = ! traits.feedback || settings.externalSc;
 
     lookaheadKnob.setEnabled (lookaheadUseful);
-    tarrow::setHelp (lookaheadKnob, lookaheadUseful
-                                        ? "Lookahead: reacts to peaks before they arrive (adds latency). Drag or double-click to type"
-                                        : "Lookahead: no effect in Opto and Vintage (their detector listens to the output, so it would only add delay)");
+    tarrow::setHelp (lookaheadKnob, lookaheadUseful ? "Lookahead: reacts to peaks before they arrive (adds latency). Drag or double-click to type" : "Lookahead: no effect in Opto and Vintage (their detector listens to the output, so it would only add delay)");
 
     const auto asked = parameter<juce::AudioParameterFloat> (processor, ids::ratio).get();
     const auto effective = lookaheadUseful ? settings.ratio
                                            : juce::jmin (juce::jmax (settings.ratio, 1.0f) - 1.0f, feedbackRatioLimit) + 1.0f;
-    tarrow::setHelp (ratioKnob, effective < asked - 0.05f
-                                    ? "Ratio: how strongly level above the threshold is reduced. Opto and Vintage stop at 41:1 (feedback design): above that it acts as 41:1"
-                                    : "Ratio: how strongly level above the threshold is reduced");
+    tarrow::setHelp (ratioKnob, effective < asked - 0.05f ? "Ratio: how strongly level above the threshold is reduced. Opto and Vintage stop at 41:1 (feedback design): above that it acts as 41:1" : "Ratio: how strongly level above the threshold is reduced");
 
     const auto& styles = styleHelpTexts();
     tarrow::setHelp (styleBox, styles[juce::jlimit (0, styles.size() - 1, settings.style)]);
@@ -225,7 +221,9 @@ void VisePlates::layoutMainPlate (juce::Point<int> corner)
     const std::array<tarrow::Knob*, mainKnobCount> knobs { &thresholdKnob, &ratioKnob, &kneeKnob, &attackKnob, &releaseKnob };
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i]->setBounds (roundedBounds ((((float) i + 0.5f) * 75.2f + 94.0f) * designScale + px - 32.0f,
-                                            py + 27.2f - 12.0f, 64.0f, 106.0f));
+                                            py + 27.2f - 12.0f,
+                                            64.0f,
+                                            106.0f));
 
     extScSwitch.setBounds (roundedBounds (px + 394.4f, py + 43.2f, 43.0f, 22.0f));
     lookaheadKnob.setBounds (roundedBounds (px + 390.4f, py + 91.2f, 51.0f, 18.0f));
@@ -238,7 +236,9 @@ void VisePlates::layoutAdvancedPlate (juce::Point<int> corner)
     const std::array<tarrow::Knob*, advancedKnobCount> knobs { &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob };
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i]->setBounds (roundedBounds ((((float) i + 0.5f) * 147.5f + 30.0f) * designScale + ax - 45.0f,
-                                            ay + 27.2f - 12.0f, 90.0f, 106.0f));
+                                            ay + 27.2f - 12.0f,
+                                            90.0f,
+                                            106.0f));
 }
 
 bool VisePlates::hitTest (int x, int y)
@@ -253,8 +253,7 @@ void VisePlates::paint (juce::Graphics& g)
 {
     const auto material = (int) currentFinish();
     for (size_t i = 0; i < plateRects.size() && i < plateRenderers.size(); ++i)
-        tarrow::basalt::drawPlate (g, this, plateRects[i].toFloat(), plateSeedStep * (int) i + plateSeedBase,
-                                   material, plateRenderers[i]);
+        tarrow::basalt::drawPlate (g, this, plateRects[i].toFloat(), plateSeedStep * (int) i + plateSeedBase, material, plateRenderers[i]);
 
     if (! plateRects.empty())
         paintMainPlateEngraving (g, plateRects[0].getPosition().toFloat());

@@ -14,8 +14,7 @@ namespace tarrow::basalt
 class ChoiceAttachment
 {
 public:
-    ChoiceAttachment (GlassDropdown& dropdown, juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager,
-                      juce::StringArray labels);
+    ChoiceAttachment (GlassDropdown& dropdown, juce::AudioParameterChoice& parameter, juce::UndoManager* undoManager, juce::StringArray labels);
     ~ChoiceAttachment();
 
 private:

@@ -1,7 +1,7 @@
 #include "tarrow/ui/basalt/Finishes.h"
 
-#include "tarrow/ui/Shapes.h"
 #include "tarrow/ui/ShadowCache.h"
+#include "tarrow/ui/Shapes.h"
 
 namespace tarrow::basalt
 {
@@ -42,10 +42,7 @@ void drawGlassBox (juce::Graphics& g, juce::Rectangle<float> r, const Material& 
         frame.setUsingNonZeroWinding (false);
         drawCachedShadow (g, frame, juce::Colours::black.withAlpha (0.9f), 6, { 0, 2 }, "glass");
 
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.07f), r.getTopLeft(),
-                                                 juce::Colours::transparentWhite,
-                                                 r.getTopLeft() + juce::Point<float> (r.getWidth() * 0.4f, r.getHeight() * 0.4f),
-                                                 false));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.07f), r.getTopLeft(), juce::Colours::transparentWhite, r.getTopLeft() + juce::Point<float> (r.getWidth() * 0.4f, r.getHeight() * 0.4f), false));
         g.fillRect (r);
     }
 
@@ -57,8 +54,7 @@ void drawPearlKey (juce::Graphics& g, juce::Rectangle<float> r, const juce::Path
 {
     const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-    drawCachedShadow (g, roundedRect ({ x + 1.5f, y + 3.0f, w, h }, 0.0f),
-                      juce::Colours::black.withAlpha (lit ? 0.4f : 0.8f), 3, {}, "key");
+    drawCachedShadow (g, roundedRect ({ x + 1.5f, y + 3.0f, w, h }, 0.0f), juce::Colours::black.withAlpha (lit ? 0.4f : 0.8f), 3, {}, "key");
 
     g.setColour (juce::Colour (0xFF0B0B0D));
     g.fillRect (juce::Rectangle<float> (x - 1.5f, y - 1.5f, w + 3.0f, h + 3.0f));
@@ -129,14 +125,12 @@ void drawCeramicDial (juce::Graphics& g, juce::Point<float> centre, float radius
     sideFill.addColour (0.75, juce::Colour (0xFF5E5E64));
     g.setGradientFill (sideFill);
     g.fillPath (side);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (10, 10, 14).withAlpha (0.0f), cy,
-                                                       juce::Colour (10, 10, 14).withAlpha (0.45f), cy + r + depth));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (10, 10, 14).withAlpha (0.0f), cy, juce::Colour (10, 10, 14).withAlpha (0.45f), cy + r + depth));
     g.fillPath (side);
 
     juce::Path topDisc;
     topDisc.addEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
-    juce::ColourGradient topFill (juce::Colour (0xFFFBFBFC), { cx - 0.35f * r, cy - 0.4f * r }, juce::Colour (0xFFC2C2C8),
-                                  { cx - 0.35f * r + 0.7f * r * 1.4f, cy - 0.4f * r + 0.7f * r * 1.4f }, true);
+    juce::ColourGradient topFill (juce::Colour (0xFFFBFBFC), { cx - 0.35f * r, cy - 0.4f * r }, juce::Colour (0xFFC2C2C8), { cx - 0.35f * r + 0.7f * r * 1.4f, cy - 0.4f * r + 0.7f * r * 1.4f }, true);
     topFill.addColour (0.6, juce::Colour (0xFFE4E4E8));
     g.setGradientFill (topFill);
     g.fillPath (topDisc);
@@ -161,14 +155,11 @@ void drawCeramicDial (juce::Graphics& g, juce::Point<float> centre, float radius
         for (auto sign : { 1.0f, -1.0f })
         {
             const auto edge = juce::Point<float> (cx, cy) + normal * (half * sign);
-            g.setGradientFill (juce::ColourGradient (juce::Colour (54, 54, 64).withAlpha (0.28f), edge,
-                                                     juce::Colour (54, 54, 64).withAlpha (0.0f),
-                                                     edge + normal * (0.25f * r * sign), false));
+            g.setGradientFill (juce::ColourGradient (juce::Colour (54, 54, 64).withAlpha (0.28f), edge, juce::Colour (54, 54, 64).withAlpha (0.0f), edge + normal * (0.25f * r * sign), false));
             g.fillPath (topDisc);
         }
 
-        juce::ColourGradient channel (juce::Colours::white, juce::Point<float> (cx, cy) + normal * half,
-                                      juce::Colour (0xFFD2D4DA), juce::Point<float> (cx, cy) - normal * half, false);
+        juce::ColourGradient channel (juce::Colours::white, juce::Point<float> (cx, cy) + normal * half, juce::Colour (0xFFD2D4DA), juce::Point<float> (cx, cy) - normal * half, false);
         channel.addColour (0.25, juce::Colour (0xFFF1F1F4));
         channel.addColour (0.5, juce::Colour (0xFFC6C6CC));
         channel.addColour (0.75, juce::Colour (0xFFD9D9DF));

@@ -129,8 +129,11 @@ void GlassDropdown::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> GlassDropdown::createAccessibilityHandler()
 {
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::comboBox, [this] { showMenu(); },
-                                           std::function<juce::AccessibleState()> {},
-                                           std::make_unique<TextValue> ([this] { return getText ? getText() : juce::String(); }));
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this]
+        { showMenu(); },
+        std::function<juce::AccessibleState()> {},
+        std::make_unique<TextValue> ([this]
+                                     { return getText ? getText() : juce::String(); }));
 }
 } // namespace tarrow::basalt

@@ -57,15 +57,16 @@ void PearlKey::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler()
 {
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::button,
-                                           [this] {
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::button, [this]
+        {
                                                if (onClick && isEnabled())
-                                                   onClick (nullptr);
-                                           },
-                                           [this] {
-                                               auto s = juce::AccessibleState().withCheckable();
-                                               return isLit && isLit() ? s.withChecked() : s;
-                                           });
+                                                   onClick (nullptr); },
+        [this]
+        {
+            auto s = juce::AccessibleState().withCheckable();
+            return isLit && isLit() ? s.withChecked() : s;
+        });
 }
 
 void PearlKey::setIcon (juce::Path newIcon)

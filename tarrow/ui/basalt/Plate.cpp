@@ -91,9 +91,7 @@ void renderStoneTexture (juce::Image& image, int seed, juce::Colour baseColour, 
             const auto white = rng.lattice (x, y, 3u) - 0.5f;
             const auto m = 1.0f + 0.07f * coarse * 2.0f + 0.2f * fine + 0.08f * white;
             const auto a = data.getPixelColour (x, y).getAlpha();
-            data.setPixelColour (x, y, juce::Colour ((juce::uint8) juce::jlimit (0.0f, 255.0f, br * m + 6.0f * fine),
-                                                     (juce::uint8) juce::jlimit (0.0f, 255.0f, bg * m + 6.0f * fine),
-                                                     (juce::uint8) juce::jlimit (0.0f, 255.0f, bb * m + 6.0f * fine), a));
+            data.setPixelColour (x, y, juce::Colour ((juce::uint8) juce::jlimit (0.0f, 255.0f, br * m + 6.0f * fine), (juce::uint8) juce::jlimit (0.0f, 255.0f, bg * m + 6.0f * fine), (juce::uint8) juce::jlimit (0.0f, 255.0f, bb * m + 6.0f * fine), a));
         }
     }
 
@@ -104,8 +102,7 @@ void renderStoneTexture (juce::Image& image, int seed, juce::Colour baseColour, 
     for (int i = 0; i < 7; ++i)
     {
         const auto cx = rng.range (0.0f, w), cy = rng.range (0.0f, h), rad = rng.range (0.15f, 0.45f) * juce::jmax (w, h);
-        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), { cx, cy },
-                                                 juce::Colours::white.withAlpha (0.0f), { cx + rad, cy }, true));
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.05f), { cx, cy }, juce::Colours::white.withAlpha (0.0f), { cx + rad, cy }, true));
         g.fillRect (0.0f, 0.0f, w, h);
     }
 
@@ -165,30 +162,25 @@ juce::Image renderPlate (int width, int height, float scale, int seed, int mater
 
         // The stone lives in its own image at device resolution, laid over the body.
         const auto bodyPixels = body.withPosition (0.0f, 0.0f) * scale;
-        juce::Image stone (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (bodyPixels.getWidth())),
-                           juce::jmax (1, juce::roundToInt (bodyPixels.getHeight())), true);
+        juce::Image stone (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (bodyPixels.getWidth())), juce::jmax (1, juce::roundToInt (bodyPixels.getHeight())), true);
         stone.clear (stone.getBounds(), m[2]);
         renderStoneTexture (stone, seed, m[0], scale);
         g.setOpacity (0.55f);
         g.drawImageTransformed (stone, juce::AffineTransform::scale (1.0f / scale).translated (body.getX(), body.getY()));
         g.setOpacity (1.0f);
 
-        g.setGradientFill (juce::ColourGradient::vertical (m[3].withAlpha (0.1f), body.getY(), m[3].withAlpha (0.02f),
-                                                           body.getY() + body.getHeight() * 0.5f));
+        g.setGradientFill (juce::ColourGradient::vertical (m[3].withAlpha (0.1f), body.getY(), m[3].withAlpha (0.02f), body.getY() + body.getHeight() * 0.5f));
         g.fillRect (body);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.04f), body.getY(),
-                                                           juce::Colours::white.withAlpha (0.0f), body.getY() + 40.0f));
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.04f), body.getY(), juce::Colours::white.withAlpha (0.0f), body.getY() + 40.0f));
         g.fillRect (body);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.05f), body.getCentreY(),
-                                                           juce::Colours::black.withAlpha (0.35f), body.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.05f), body.getCentreY(), juce::Colours::black.withAlpha (0.35f), body.getBottom()));
         g.fillRect (body);
 
         // A broad diagonal sheen.
         juce::Path sheen;
         sheen.addRectangle (body.getX() - body.getWidth(), body.getY() - 40.0f, body.getWidth() * 3.0f, body.getHeight() * 0.45f);
         sheen.applyTransform (juce::AffineTransform::rotation (-0.35f, body.getCentreX(), body.getCentreY()));
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.085f), body.getY(),
-                                                           juce::Colours::white.withAlpha (0.015f), body.getCentreY()));
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.085f), body.getY(), juce::Colours::white.withAlpha (0.015f), body.getCentreY()));
         g.fillPath (sheen);
 
         // Bevel: light from the top left, dark towards the bottom right.
@@ -216,8 +208,7 @@ juce::Image renderPlate (int width, int height, float scale, int seed, int mater
     return image;
 }
 
-void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed,
-                int material, PlateCache& cache)
+void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material, PlateCache& cache)
 {
     const auto width = juce::roundToInt (area.getWidth()), height = juce::roundToInt (area.getHeight());
 

@@ -22,8 +22,7 @@ struct PlateCache
 
     Thread safety: message thread only.
 */
-void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed,
-                int material, PlateCache& cache);
+void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material, PlateCache& cache);
 
 /** Renders a plate of w x h logical pixels into an image with a 32 px margin, at the scale. */
 juce::Image renderPlate (int width, int height, float scale, int seed, int material);

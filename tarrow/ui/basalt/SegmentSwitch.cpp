@@ -66,8 +66,7 @@ void SegmentSwitch::mouseDown (const juce::MouseEvent& e)
     else if (isOffOn())
         setIndex (index == 1 ? 0 : 1);
     else
-        setIndex (juce::jlimit (0, labels.size() - 1,
-                                (int) std::floor ((float) e.x / (float) juce::jmax (1, getWidth()) * (float) labels.size())));
+        setIndex (juce::jlimit (0, labels.size() - 1, (int) std::floor ((float) e.x / (float) juce::jmax (1, getWidth()) * (float) labels.size())));
 }
 
 bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
@@ -150,12 +149,15 @@ void SegmentSwitch::paint (juce::Graphics& g)
 std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHandler()
 {
     return std::make_unique<PressHandler> (
-        *this, juce::AccessibilityRole::comboBox, [this] { toggleOrAdvance(); },
-        [this] {
+        *this, juce::AccessibilityRole::comboBox, [this]
+        { toggleOrAdvance(); },
+        [this]
+        {
             auto s = juce::AccessibleState();
             return isSingle() ? (index == 0 ? s.withCheckable().withChecked() : s.withCheckable()) : s;
         },
-        std::make_unique<TextValue> ([this] { return isSingle() ? (index == 0 ? juce::String ("On") : juce::String ("Off"))
-                                                                : labels[index]; }));
+        std::make_unique<TextValue> ([this]
+                                     { return isSingle() ? (index == 0 ? juce::String ("On") : juce::String ("Off"))
+                                                         : labels[index]; }));
 }
 } // namespace tarrow::basalt

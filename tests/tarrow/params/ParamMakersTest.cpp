@@ -8,10 +8,12 @@ namespace
 {
 TEST (LogRange, MapsLogarithmicallyAndClampsWhenSnapping)
 {
-    struct Case { float lo, hi, middle; };
+    struct Case
+    {
+        float lo, hi, middle;
+    };
 
-    for (const auto& c : { Case { 1.0f, 100.0f, 10.0f }, Case { 0.01f, 250.0f, 1.5811388f },
-                           Case { 20.0f, 500.0f, 100.0f }, Case { 5.0f, 2500.0f, 111.80340f } })
+    for (const auto& c : { Case { 1.0f, 100.0f, 10.0f }, Case { 0.01f, 250.0f, 1.5811388f }, Case { 20.0f, 500.0f, 100.0f }, Case { 5.0f, 2500.0f, 111.80340f } })
     {
         const auto range = logRange (c.lo, c.hi);
         EXPECT_NEAR (range.convertFrom0to1 (0.5f), c.middle, c.middle * 1e-5f);

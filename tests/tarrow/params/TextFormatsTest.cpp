@@ -32,7 +32,8 @@ TEST_P (FormatTest, PrintsTheValueWithItsUnit)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, FormatTest,
+    Table,
+    FormatTest,
     testing::Values (
         FormatCase { formatSignedDecibels, -18.0f, "-18.0 dB" },
         FormatCase { formatSignedDecibels, 3.5f, "+3.5 dB" },
@@ -105,7 +106,8 @@ TEST_P (ParseTest, ReadsTheTypedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, ParseTest,
+    Table,
+    ParseTest,
     testing::Values (
         ParseCase { parseDecibels, "-18 dB", -18.0f },
         ParseCase { parseDecibels, "  +3,5dB ", 3.5f },

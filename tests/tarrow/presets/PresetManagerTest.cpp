@@ -798,8 +798,7 @@ TEST (PresetStorage, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_FALSE (tarrow::presetStorage::replaceFileSafely (target, [] (juce::OutputStream& out)
                                                             {
                                                                 out << "half";
-                                                                return false;
-                                                            }));
+                                                                return false; }));
     EXPECT_EQ (bytesOf (target), "good\r\n");
     EXPECT_EQ (home.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 

@@ -1,5 +1,5 @@
-#include "tarrow/presets/TempHome.h"
 #include "tarrow/presets/UserSettings.h"
+#include "tarrow/presets/TempHome.h"
 
 #include <gtest/gtest.h>
 

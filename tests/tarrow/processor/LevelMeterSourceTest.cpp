@@ -17,7 +17,7 @@ TEST (LevelMeterSourceThreads, AReaderRacingTheWriterLosesNoPeakOrCount)
     std::atomic<bool> done { false };
 
     std::thread writer ([&]
-    {
+                        {
         juce::AudioBuffer<float> block (2, blockSize);
         for (int b = 0; b < blocks; ++b)
         {
@@ -28,8 +28,7 @@ TEST (LevelMeterSourceThreads, AReaderRacingTheWriterLosesNoPeakOrCount)
             block.setSample (1, b % blockSize, -0.5f * peak);
             source.addBlock (block);
         }
-        done = true;
-    });
+        done = true; });
 
     juce::int64 count0 = 0, count1 = 0;
     float maxPeak0 = 0.0f, maxPeak1 = 0.0f;

@@ -172,7 +172,8 @@ TEST (ProcessingFrameThreads, SampleRateChangesAndResetsFromAnotherThreadAreSafe
         EXPECT_EQ (product.getLatencySamples(), 20);
 
         std::atomic<bool> stop { false };
-        std::thread resetter ([&] { while (! stop) product.reset(); });
+        std::thread resetter ([&]
+                              { while (! stop) product.reset(); });
 
         for (int b = 0; b < 200; ++b)
         {
@@ -227,9 +228,11 @@ TEST (ProcessingFrame, DeltaOfAPassThroughProductIsSilence)
         product.prepare (rate, block);
         product.deltaOn = true;
         Runner runner { product };
-        runner.run (5, [] (juce::int64 n) { return std::sin (0.05f * static_cast<float> (n)); });
+        runner.run (5, [] (juce::int64 n)
+                    { return std::sin (0.05f * static_cast<float> (n)); });
 
-        const auto out = runner.run (5, [] (juce::int64 n) { return std::sin (0.05f * static_cast<float> (n)); });
+        const auto out = runner.run (5, [] (juce::int64 n)
+                                     { return std::sin (0.05f * static_cast<float> (n)); });
         for (auto v : out)
             ASSERT_NEAR (v, 0.0f, 1e-7f) << (bypassed ? "bypassed" : "effect on");
     }
@@ -240,7 +243,8 @@ TEST (ProcessingFrame, ResetMidStreamSplicesOntoTheLastOutputOver7ms)
     TestProduct product ({ true, false }, 0, 0.5f);
     product.prepare (rate, block);
     Runner runner { product };
-    const auto signal = [] (juce::int64 n) { return std::sin (0.01f * static_cast<float> (n)); };
+    const auto signal = [] (juce::int64 n)
+    { return std::sin (0.01f * static_cast<float> (n)); };
     const auto before = runner.run (5, signal);
 
     product.reset();
@@ -297,8 +301,7 @@ TEST (ProcessingFrame, HostileInputAndBlockSizesGiveFiniteOutput)
     juce::AudioBuffer<float> empty (2, 0);
     product.process (empty);
 
-    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), 1e9f, -1e9f, 0.25f };
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1e9f, -1e9f, 0.25f };
 
     for (const auto size : { 1, 64, 1000, 4096 })
     {

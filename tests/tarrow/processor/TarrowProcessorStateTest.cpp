@@ -8,10 +8,10 @@
 
 namespace
 {
+using testing_presets::TempHome;
 using testing_support::param;
 using testing_support::real;
 using testing_support::setReal;
-using testing_presets::TempHome;
 
 class MigratingProcessor : public vise::ViseProcessor
 {
@@ -203,14 +203,11 @@ TEST (TarrowProcessorState, NonFiniteOrNonNumericValuesFallBackToDefaults)
         setReal (p, "threshold", -40.0f);
         setReal (p, "ratio", 10.0f);
 
-        load (p, chunkFromText (juce::String ("<TARROW_STATE uiScale=\"") + bad + "\" grRange=\"" + bad + "\">"
-                                + "<PARAM id=\"threshold\" value=\"" + bad + "\"/>"
-                                + "<PARAM id=\"ratio\" value=\"2\"/><PARAM id=\"ratio\" value=\"" + bad + "\"/>"
-                                + "<PARAM id=\"knee\" value=\"1e6\"/></TARROW_STATE>"));
+        load (p, chunkFromText (juce::String ("<TARROW_STATE uiScale=\"") + bad + "\" grRange=\"" + bad + "\">" + "<PARAM id=\"threshold\" value=\"" + bad + "\"/>" + "<PARAM id=\"ratio\" value=\"2\"/><PARAM id=\"ratio\" value=\"" + bad + "\"/>" + "<PARAM id=\"knee\" value=\"1e6\"/></TARROW_STATE>"));
 
         EXPECT_FLOAT_EQ (real (p, "threshold"), -18.0f) << bad;
-        EXPECT_FLOAT_EQ (real (p, "ratio"), 2.0f) << bad;   // the first entry counts
-        EXPECT_FLOAT_EQ (real (p, "knee"), 24.0f) << bad;   // clamped into range
+        EXPECT_FLOAT_EQ (real (p, "ratio"), 2.0f) << bad; // the first entry counts
+        EXPECT_FLOAT_EQ (real (p, "knee"), 24.0f) << bad; // clamped into range
         EXPECT_EQ (p.getUiScale(), 1.0f) << bad;
         EXPECT_FALSE (p.apvts.state.hasProperty ("grRange")) << bad;
         expectAllParametersSane (p, bad);
@@ -255,9 +252,18 @@ TEST (TarrowProcessorState, SurvivesThousandsOfMutatedChunks)
 
                 switch (size == 0 ? 2 : random.nextInt (3))
                 {
-                    case 0: chunk[pos] = static_cast<char> (random.nextInt (256)); break;
-                    case 1: chunk.setSize (pos, false); break;
-                    default: { const char b = static_cast<char> (random.nextInt (256)); chunk.insert (&b, 1, pos); } break;
+                    case 0:
+                        chunk[pos] = static_cast<char> (random.nextInt (256));
+                        break;
+                    case 1:
+                        chunk.setSize (pos, false);
+                        break;
+                    default:
+                    {
+                        const char b = static_cast<char> (random.nextInt (256));
+                        chunk.insert (&b, 1, pos);
+                    }
+                    break;
                 }
             }
         }
@@ -417,10 +423,14 @@ TEST (TarrowProcessorState, NamedOperationsAreOneUndoStepEach)
 
     const auto kickPunch = 4;
     const Case cases[] = {
-        { "Load preset", [&] { p.presetManager.loadPreset (kickPunch); } },
-        { "Load init", [&] { p.presetManager.loadInit(); } },
-        { "Load default", [&] { p.presetManager.loadDefault(); } },
-        { "A/B switch", [&] { p.abCompare.switchTo (1 - p.abCompare.getActiveSlot()); } },
+        { "Load preset", [&]
+          { p.presetManager.loadPreset (kickPunch); } },
+        { "Load init", [&]
+          { p.presetManager.loadInit(); } },
+        { "Load default", [&]
+          { p.presetManager.loadDefault(); } },
+        { "A/B switch", [&]
+          { p.abCompare.switchTo (1 - p.abCompare.getActiveSlot()); } },
     };
 
     for (const auto& c : cases)

@@ -7,8 +7,7 @@ namespace
 using juce::AudioChannelSet;
 using testing_support::TestProduct;
 
-juce::AudioProcessor::BusesLayout makeLayout (const AudioChannelSet& in, const AudioChannelSet& out,
-                                              const AudioChannelSet* sidechain)
+juce::AudioProcessor::BusesLayout makeLayout (const AudioChannelSet& in, const AudioChannelSet& out, const AudioChannelSet* sidechain)
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (in);

@@ -89,7 +89,8 @@ TEST_F (FooterFixture, LongHelpWrapsOntoTwoLinesInsteadOfBeingCut)
     const auto image = testing_support::paintToImage (footer);
 
     // Two lines of text: ink in both the upper and the lower half of the help area.
-    auto inkIn = [&] (int y0, int y1) {
+    auto inkIn = [&] (int y0, int y1)
+    {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = 14; x < footer.getHelpArea().getRight(); ++x)

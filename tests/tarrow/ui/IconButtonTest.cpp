@@ -13,7 +13,8 @@ TEST (IconButton, ClicksOnlyWhenActiveAndReleasedInside)
     IconButton button ({}, "Undo: take back the last change");
     button.setBounds (0, 0, 28, 28);
     int clicks = 0;
-    button.onClick = [&] { ++clicks; };
+    button.onClick = [&]
+    { ++clicks; };
 
     EXPECT_EQ (button.getName(), "Undo");
     EXPECT_EQ (findHelp (&button), "Undo: take back the last change");

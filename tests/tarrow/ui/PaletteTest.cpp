@@ -6,8 +6,7 @@ using namespace tarrow;
 
 namespace
 {
-const Accent product { juce::Colour (0xFFFFC23D), juce::Colour (0xFFFF7A1A), juce::Colour (0xFFFF6B1A),
-                       juce::Colour (0xFFE6CD96) };
+const Accent product { juce::Colour (0xFFFFC23D), juce::Colour (0xFFFF7A1A), juce::Colour (0xFFFF6B1A), juce::Colour (0xFFE6CD96) };
 
 struct PaletteRestore
 {
@@ -30,7 +29,12 @@ TEST (Palette, PreSkinStateIsStudioWithDimmerTextAndItsOwnAccent)
 TEST (Palette, SkinColumnsFillEveryEntry)
 {
     PaletteRestore restore;
-    struct Row { Skin skin; juce::uint32 base, hairline, warning, backdrop; bool dark; };
+    struct Row
+    {
+        Skin skin;
+        juce::uint32 base, hairline, warning, backdrop;
+        bool dark;
+    };
     const Row rows[] = { { Skin::instrument, 0xFFC6C6BF, 0x26141514, 0xFFD93B2B, 0xFFBFC1BD, false },
                          { Skin::studio, 0xFF07090D, 0x14FFFFFF, 0xFFFF4D5E, 0xFF07090D, true },
                          { Skin::basalt, 0xFF050506, 0x18EDEAF2, 0xFFFF6B7A, 0xFF000000, true } };

@@ -114,7 +114,8 @@ TEST_F (EditorFixture, HostSizesAreClampedWithoutTheAspectWhileTheCornerKeepsIt)
     c.checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
     EXPECT_EQ (bounds, juce::Rectangle<int> (0, 0, 2460, 500));
 
-    c.isCornerDrag = [] { return true; };
+    c.isCornerDrag = []
+    { return true; };
     juce::Rectangle<int> corner (0, 0, 1000, 600);
     c.checkBounds (corner, editor->getBounds(), {}, false, false, true, true);
     EXPECT_NEAR ((double) corner.getWidth() / corner.getHeight(), 820.0 / 600.0, 0.01);
@@ -157,9 +158,10 @@ TEST_F (EditorFixture, ChipsDriveBypassDeltaAndMatch)
 
 TEST (TarrowEditorText, MatchChipRoundsToHalfDecibels)
 {
-    const std::pair<float, const char*> cases[] = { { 1.4f, "Match +1.5" }, { 1.2f, "Match +1.0" }, { 0.2f, "Match 0.0" },
-                                                    { 0.25f, "Match +0.5" }, { -2.74f, "Match \xe2\x88\x92" "2.5" },
-                                                    { -0.25f, "Match \xe2\x88\x92" "0.5" } };
+    const std::pair<float, const char*> cases[] = { { 1.4f, "Match +1.5" }, { 1.2f, "Match +1.0" }, { 0.2f, "Match 0.0" }, { 0.25f, "Match +0.5" }, { -2.74f, "Match \xe2\x88\x92"
+                                                                                                                                                              "2.5" },
+                                                    { -0.25f, "Match \xe2\x88\x92"
+                                                              "0.5" } };
 
     for (auto [gain, text] : cases)
         EXPECT_EQ (TarrowEditor::matchChipText (true, gain), juce::String (juce::CharPointer_UTF8 (text))) << gain;

@@ -23,7 +23,8 @@ struct ChipFixture : ::testing::Test
 
 TEST_F (ChipFixture, ClickTogglesAndAnimates)
 {
-    chip.onToggle = [this] (bool on) { ++toggles; lastState = on; };
+    chip.onToggle = [this] (bool on)
+    { ++toggles; lastState = on; };
     click();
     EXPECT_TRUE (chip.isOn());
     EXPECT_TRUE (lastState);
@@ -46,8 +47,10 @@ TEST_F (ChipFixture, ClickTogglesAndAnimates)
 
 TEST_F (ChipFixture, AltClickCallsItsHandlerInsteadOfToggling)
 {
-    chip.onToggle = [this] (bool) { ++toggles; };
-    chip.onAltClick = [this] { ++altClicks; };
+    chip.onToggle = [this] (bool)
+    { ++toggles; };
+    chip.onAltClick = [this]
+    { ++altClicks; };
     click (juce::ModifierKeys (juce::ModifierKeys::altModifier));
     EXPECT_EQ (altClicks, 1);
     EXPECT_EQ (toggles, 0);

@@ -15,7 +15,8 @@ constexpr float level = 0.1f;
 
 Harness::Source steady (float amplitude, int from = 0, int to = 1 << 30)
 {
-    return [=] (int i, int) { return i >= from && i < to ? nyquist (i, amplitude) : 0.0f; };
+    return [=] (int i, int)
+    { return i >= from && i < to ? nyquist (i, amplitude) : 0.0f; };
 }
 
 int firstBelow (const std::vector<float>& v, int from, float value)
@@ -28,7 +29,12 @@ int firstBelow (const std::vector<float>& v, int from, float value)
 
 TEST (CompressorEngine, AutoMakeup)
 {
-    struct Case { const char* what; EngineSettings s; float expected; };
+    struct Case
+    {
+        const char* what;
+        EngineSettings s;
+        float expected;
+    };
     auto s = [] (float threshold, float ratio, bool externalSc, int style = vise::styleIndex (vise::Style::clean))
     {
         EngineSettings e;
@@ -77,8 +83,8 @@ TEST (CompressorEngine, PunchHoldsThenClamps)
     s.threshold = -36.0f;
     s.ratio = 4.0f;
     Harness h (s);
-    h.run (960, {});                       // 20 ms of silence: armed
-    h.run (480 + 120, steady (level));     // the hit
+    h.run (960, {}); // 20 ms of silence: armed
+    h.run (480 + 120, steady (level)); // the hit
 
     for (int i = 960; i < 960 + 480; ++i)
         ASSERT_EQ (h.gr[0][(size_t) i], 0.0f) << "sample " << i - 960;
@@ -101,7 +107,8 @@ TEST (CompressorEngine, PunchSwellNeverHolds)
     s.ratio = 4.0f;
     Harness h (s);
     // From -40 to -20 dB over one second: the target grows slowly.
-    h.run (48000, [] (int i, int) { return nyquist (i, dbToGain (-40.0f + 20.0f * (float) i / 48000.0f)); });
+    h.run (48000, [] (int i, int)
+           { return nyquist (i, dbToGain (-40.0f + 20.0f * (float) i / 48000.0f)); });
     // The target passes 3 dB at -32 dB; without a hold the reduction follows within a few ms.
     const auto at = (size_t) (48000.0f * 8.0f / 20.0f) + 480;
     EXPECT_GT (h.gr[0][at], 2.5f);
@@ -119,7 +126,8 @@ TEST (CompressorEngine, OptoHoldsExactlyTenMilliseconds)
     Harness h (s);
     const int stop = 9600;
     // The key rises by 0.5 dB 20 ms before it stops, so the reduction is still rising then.
-    const auto key = [] (int i, int) { return i < stop ? nyquist (i, i < stop - 960 ? level : level * dbToGain (0.5f)) : 0.0f; };
+    const auto key = [] (int i, int)
+    { return i < stop ? nyquist (i, i < stop - 960 ? level : level * dbToGain (0.5f)) : 0.0f; };
     h.run (stop + 2000, steady (level), key);
 
     const auto held = h.gr[0][(size_t) stop - 1];
@@ -141,7 +149,8 @@ TEST (CompressorEngine, OptoReleasesInTwoStages)
     const int stop = 48000 * 4;
     h.run (stop + 48000 * 3, steady (level), steady (level, 0, stop), 16);
 
-    auto at = [&] (double seconds) { return h.gr[0][(size_t) ((stop + seconds * 48000.0) / 16.0)]; };
+    auto at = [&] (double seconds)
+    { return h.gr[0][(size_t) ((stop + seconds * 48000.0) / 16.0)]; };
     // Fast stage gone after a few stretched release times; half the charged slow stage lingers.
     EXPECT_NEAR (at (0.5), 5.0f * std::exp (-0.5f / 2.5f), 0.8f);
     EXPECT_GT (at (1.0), 2.0f);
@@ -166,9 +175,9 @@ TEST (CompressorEngine, AutoReleaseFollowsProgramLength)
         return (double) (half - start) / 48.0;
     };
 
-    const auto shortRelease = releaseAfter (960);       // 20 ms burst
-    const auto longRelease = releaseAfter (48000 * 5);  // 5 s of compression
-    EXPECT_NEAR (shortRelease, 50.0 * std::log (2.0), 12.0);   // the 50 ms stage
+    const auto shortRelease = releaseAfter (960); // 20 ms burst
+    const auto longRelease = releaseAfter (48000 * 5); // 5 s of compression
+    EXPECT_NEAR (shortRelease, 50.0 * std::log (2.0), 12.0); // the 50 ms stage
     EXPECT_NEAR (longRelease, 1000.0 * std::log (2.0), 150.0); // the 1 s stage
 }
 
@@ -207,7 +216,11 @@ TEST (CompressorEngine, GlueStretchesItsReleaseAfterLongCompression)
 
 TEST (CompressorEngine, VintageAttackScalingAndFloor)
 {
-    struct Case { float attack; int samples; };
+    struct Case
+    {
+        float attack;
+        int samples;
+    };
     // 0.01 ms * 0.3 is floored to 0.1 ms = 4.8 samples; 10 ms * 0.3 = 3 ms = 144 samples.
     for (const auto c : { Case { 0.01f, 5 }, Case { 10.0f, 144 } })
     {
@@ -268,8 +281,10 @@ TEST (CompressorEngine, LinkAndSidechainRouting)
         s.link = c.link;
         s.externalSc = c.externalSc;
         Harness h (s);
-        const auto main = c.leftOnly ? Harness::Source ([] (int i, int ch) { return ch == 0 ? nyquist (i, level) : 0.0f; })
-                                     : Harness::Source ([] (int i, int) { return nyquist (i, 0.001f); });
+        const auto main = c.leftOnly ? Harness::Source ([] (int i, int ch)
+                                                        { return ch == 0 ? nyquist (i, level) : 0.0f; })
+                                     : Harness::Source ([] (int i, int)
+                                                        { return nyquist (i, 0.001f); });
         h.run (4800, main, c.withSidechain ? steady (level) : Harness::Source(), 64, c.scChannels);
         EXPECT_NEAR (h.gr[0].back(), c.expectLeft, 0.02f) << c.what;
         EXPECT_NEAR (h.gr[1].back(), std::max (0.0f, c.expectRight), 0.02f) << c.what;
@@ -284,7 +299,11 @@ TEST (CompressorEngine, EmptySidechainPassesTheDelayedInput)
     s.threshold = -60.0f;
     s.lookahead = 5.0f;
     Harness h (s);
-    h.run (4800, [] (int i, int ch) { return 0.5f * std::sin (0.01f * (float) i + (float) ch); }, {}, 256);
+    h.run (
+        4800, [] (int i, int ch)
+        { return 0.5f * std::sin (0.01f * (float) i + (float) ch); },
+        {},
+        256);
     const auto latency = h.engine.getLatencySamples();
     EXPECT_EQ (latency, 240 + h.engine.getColourLatency());
     for (int ch = 0; ch < 2; ++ch)
@@ -303,7 +322,11 @@ TEST (CompressorEngine, MixZeroReturnsTheDelayedInputUntouched)
         s.lookahead = 2.0f;
         s.threshold = -50.0f;
         Harness h (s);
-        h.run (4000, [] (int i, int ch) { return 0.8f * std::sin (0.03f * (float) i + (float) ch); }, {}, 100);
+        h.run (
+            4000, [] (int i, int ch)
+            { return 0.8f * std::sin (0.03f * (float) i + (float) ch); },
+            {},
+            100);
         const auto latency = (size_t) h.engine.getLatencySamples();
         for (int ch = 0; ch < 2; ++ch)
             for (size_t i = latency; i < 4000; ++i)
@@ -337,7 +360,8 @@ TEST (CompressorEngine, ColourThroughBlocksMatchesThePerSampleDesign)
         s.color = 0.0f;
         Harness a (s), b (s);
         b.engine.setBlockColour (false);
-        const auto signal = [] (int i, int ch) { return 0.6f * std::sin (0.02f * (float) i * (float) (ch + 1)); };
+        const auto signal = [] (int i, int ch)
+        { return 0.6f * std::sin (0.02f * (float) i * (float) (ch + 1)); };
 
         // Colour off, on (ramping), steady, off again, on again within blocks of odd sizes.
         for (const auto colour : { 0.0f, 40.0f, 40.0f, 0.0f, 100.0f })
@@ -358,7 +382,8 @@ TEST (CompressorEngine, LookaheadChangeIsARaisedCosineFade)
     auto s = plain (vise::styleIndex (vise::Style::clean));
     s.threshold = 0.0f;
     Harness h (s);
-    const auto ramp = [] (int i, int) { return 1.0e-4f * (float) i; };
+    const auto ramp = [] (int i, int)
+    { return 1.0e-4f * (float) i; };
     h.run (2000, ramp, {}, 100);
     h.settings.lookahead = 20.0f; // 960 samples, faded over 480
     h.run (2000, ramp, {}, 100);
@@ -383,7 +408,8 @@ TEST (CompressorEngine, ColourAddsMostlySecondHarmonicAndNoDc)
     reference.color = 0.0f;
     Harness h (s), r (reference);
     const auto f = 1000.0;
-    const auto sine = [f] (int i, int) { return 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / rate); };
+    const auto sine = [f] (int i, int)
+    { return 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / rate); };
     h.run (96000, sine, {}, 512);
     r.run (96000, sine, {}, 512);
 
@@ -409,14 +435,18 @@ TEST (CompressorEngine, ColourAddsMostlySecondHarmonicAndNoDc)
 
 TEST (CompressorEngine, BadInputStaysFinite)
 {
-    struct Case { double fs; int block; };
+    struct Case
+    {
+        double fs;
+        int block;
+    };
     for (const auto c : { Case { 22050.0, 1 }, Case { 44100.0, 8192 }, Case { 192000.0, 777 } })
         for (int style = 0; style < vise::numStyles + 1; ++style)
         {
             EngineSettings s;
             s.style = style;
-            s.ratio = 0.5f;           // below 1
-            s.lookahead = 1000.0f;    // beyond the delay
+            s.ratio = 0.5f; // below 1
+            s.lookahead = 1000.0f; // beyond the delay
             s.attack = 0.0f;
             s.release = 0.0f;
             s.knee = 24.0f;
@@ -426,7 +456,11 @@ TEST (CompressorEngine, BadInputStaysFinite)
             s.color = 150.0f;
             s.scHighPass = 100000.0f;
             Harness h (s, c.fs);
-            h.run (c.block * 2, [] (int i, int) { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; }, {}, c.block);
+            h.run (
+                c.block * 2, [] (int i, int)
+                { return (i / 50) % 2 == 0 ? 1.0f : -1.0f; },
+                {},
+                c.block);
             s.ratio = 100.0f;
             h.settings = s;
             h.run (c.block * 2, {}, {}, c.block);
@@ -481,7 +515,8 @@ TEST (CompressorEngine, OutputDoesNotDependOnTheBlockSize)
         s.color = 30.0f;
         s.lookahead = 1.0f;
         s.autoRelease = style == vise::styleIndex (vise::Style::glue);
-        const auto signal = [] (int i, int ch) { return 0.5f * std::sin (0.013f * (float) i * (float) (ch + 2)) * (i % 3000 < 1500 ? 1.0f : 0.1f); };
+        const auto signal = [] (int i, int ch)
+        { return 0.5f * std::sin (0.013f * (float) i * (float) (ch + 2)) * (i % 3000 < 1500 ? 1.0f : 0.1f); };
 
         Harness reference (s);
         reference.run (6000, signal, {}, 1);

@@ -28,7 +28,8 @@ Lanes* pass (vise::HalfBandCascade& cascade, const float* in, Shaper&& shaper)
 TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
-    auto shaper = [] (float x) { return x - 0.3f * x * x * x + 0.1f * x * x; };
+    auto shaper = [] (float x)
+    { return x - 0.3f * x * x * x + 0.1f * x * x; };
     auto signal = [] (int i, int ch)
     {
         const auto t = (float) i;
@@ -80,7 +81,8 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         juce::dsp::AudioBlock<float> block (channels, 2, 1);
         reference.processSamplesUp (block);
         reference.processSamplesDown (block);
-        auto* up = pass (cascade, actual, [] (float x) { return x; });
+        auto* up = pass (cascade, actual, [] (float x)
+                         { return x; });
         actual[0] = up[0].get (0);
         actual[1] = up[0].get (1);
         EXPECT_EQ (actual[0], expected[0]);

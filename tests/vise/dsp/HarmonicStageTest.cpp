@@ -1,5 +1,5 @@
-#include "vise/dsp/FastMath.h"
 #include "vise/dsp/HarmonicStage.h"
+#include "vise/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,20 @@ namespace
 std::vector<vise::MeterRecord> drain (vise::MeterFeed& feed)
 {
     std::vector<vise::MeterRecord> records;
-    feed.read ([&] (const vise::MeterRecord& r) { records.push_back (r); });
+    feed.read ([&] (const vise::MeterRecord& r)
+               { records.push_back (r); });
     return records;
 }
 
 TEST (MeterFeed, RecordsPerSecond)
 {
-    struct Case { double fs; int samples; int records; int decimation; };
+    struct Case
+    {
+        double fs;
+        int samples;
+        int records;
+        int decimation;
+    };
     for (const auto c : { Case { 48000.0, 48000, 120, 400 }, Case { 44100.0, 367 * 5, 5, 367 }, Case { 44100.0, 44100, 120, 367 } })
     {
         vise::MeterFeed feed;

@@ -81,7 +81,8 @@ TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripAndChip)
             black = &items.getItem();
     ASSERT_NE (black, nullptr);
 
-    const auto paintParts = [&] {
+    const auto paintParts = [&]
+    {
         return std::make_pair (testing_support::paintToImage (editor->getPlates()), testing_support::paintToImage (editor->getStrip()));
     };
     const auto before = paintParts();
@@ -105,7 +106,8 @@ TEST_F (ViseEditorTest, OpeningAndClosingFiftyTimesLeavesNothingBehind)
     for (int i = 0; i < 5; ++i)
         open().reset();
 
-    const auto inUse = [] { return mallinfo2().uordblks; };
+    const auto inUse = []
+    { return mallinfo2().uordblks; };
     const auto start = inUse();
     for (int i = 0; i < 50; ++i)
         open().reset();

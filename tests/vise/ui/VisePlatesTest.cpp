@@ -15,8 +15,7 @@ namespace
 juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> pos, juce::Point<float> downAt)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, juce::ModifierKeys::leftButtonModifier,
-                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, false);
 }
 
 class VisePlatesTest : public ::testing::Test
@@ -54,7 +53,8 @@ TEST_F (VisePlatesTest, PlatesAndControlsSitWhereTheDesignPutsThem)
 TEST_F (VisePlatesTest, AdvancedKeyOpensThePlateAboveAndTheChoiceSurvivesReopeningAndReload)
 {
     int layouts = 0;
-    plates->onLayout = [&] { ++layouts; };
+    plates->onLayout = [&]
+    { ++layouts; };
     auto& key = plates->getAdvancedKey();
     key.onClick (nullptr);
 
@@ -92,7 +92,8 @@ TEST_F (VisePlatesTest, RatioLandsOnDetentsFromTheUserButNotFromTheHost)
     {
         ratio.mouseDrag (dragEvent (ratio, { 32, (float) y }, down));
         const auto v = real ("ratio");
-        EXPECT_TRUE (std::any_of (detents.begin(), detents.end(), [v] (float d) { return std::abs (d - v) < 1e-3f; }))
+        EXPECT_TRUE (std::any_of (detents.begin(), detents.end(), [v] (float d)
+                                  { return std::abs (d - v) < 1e-3f; }))
             << "between detents: " << v;
     }
     ratio.mouseUp (mouseEventFor (ratio, { 32, -60 }));

@@ -10,7 +10,8 @@ TEST (Finish, MenuTicksTheStoredFinishAndStoresTheChoice)
     int changes = 0;
 
     juce::PopupMenu menu;
-    addFinishMenu (menu, state, [&] { ++changes; });
+    addFinishMenu (menu, state, [&]
+                   { ++changes; });
     ASSERT_EQ (menu.getNumItems(), 1);
 
     juce::PopupMenu::MenuItemIterator top (menu);
@@ -39,5 +40,7 @@ TEST (Finish, MaterialsAndProviders)
     EXPECT_EQ (plateMaterial (1)[13].getARGB(), 0xFF141127u);
     EXPECT_EQ (&materialFor (Finish::black), &plateMaterial (0));
     EXPECT_EQ (finishOf ({}), Finish::purple);
-    EXPECT_EQ (finishOf ([] { return Finish::black; }), Finish::black);
+    EXPECT_EQ (finishOf ([]
+                         { return Finish::black; }),
+               Finish::black);
 }

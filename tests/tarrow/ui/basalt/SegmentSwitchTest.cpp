@@ -20,7 +20,8 @@ TEST (SegmentSwitch, SingleLabelGoesOnOffOnAndReportsMinusOneWhenOff)
     SegmentSwitch sw ({ "AUTO" }, "Auto");
     sw.setBounds (0, 0, 60, 22);
     std::vector<int> seen;
-    sw.onChange = [&] (int i) { seen.push_back (i); };
+    sw.onChange = [&] (int i)
+    { seen.push_back (i); };
 
     EXPECT_EQ (sw.getIndex(), -1);
     for (int i = 0; i < 3; ++i)
@@ -37,7 +38,8 @@ TEST (SegmentSwitch, ClicksPickTheSegmentAndArrowsClampButStillReport)
     SegmentSwitch sw ({ "A", "B", "C" }, "Three");
     sw.setBounds (0, 0, 90, 22);
     std::vector<int> seen;
-    sw.onChange = [&] (int i) { seen.push_back (i); };
+    sw.onChange = [&] (int i)
+    { seen.push_back (i); };
 
     sw.mouseDown (mouseEventFor (sw, { 89.0f, 5.0f }));
     EXPECT_EQ (sw.getIndex(), 2);
