@@ -2,6 +2,9 @@
 
 #include "tarrow/ui/RenderScaleFreeze.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tarrow::basalt
 {
 namespace
@@ -208,6 +211,39 @@ juce::Image renderPlate (int width, int height, float scale, int seed, int mater
     return image;
 }
 
+namespace
+{
+    /** Rendered plates shared by every editor of the process, so that reopening an editor does not
+        render its stone again. Message thread only, like the drawing that uses it. */
+    juce::Image sharedPlate (int width, int height, float scale, int seed, int material)
+    {
+        struct Entry
+        {
+            int width, height, seed, material;
+            float scale;
+            juce::Image image;
+        };
+        // A few editors' worth (main and advanced plates and the strip, in both finishes).
+        constexpr size_t capacity = 8;
+        static std::vector<Entry> recent;
+
+        const auto found = std::find_if (recent.begin(), recent.end(), [&] (const Entry& e)
+                                         { return e.width == width && e.height == height && e.seed == seed && e.material == material
+                                                  && std::abs (e.scale - scale) <= 0.01f; });
+
+        Entry entry = found != recent.end() ? std::move (*found) : Entry { width, height, seed, material, scale, {} };
+        if (found != recent.end())
+            recent.erase (found);
+        if (! entry.image.isValid())
+            entry.image = renderPlate (width, height, scale, seed, material);
+
+        recent.insert (recent.begin(), entry);
+        if (recent.size() > capacity)
+            recent.pop_back();
+        return entry.image;
+    }
+} // namespace
+
 void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material, PlateCache& cache)
 {
     const auto width = juce::roundToInt (area.getWidth()), height = juce::roundToInt (area.getHeight());
@@ -238,7 +274,7 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
     if (! cache.image.isValid() || cache.width != width || cache.height != height || std::abs (cache.scale - scale) > 0.01f
         || cache.seed != seed || cache.material != material || cache.wide != wide)
     {
-        cache.image = renderPlate (width, height, scale, seed, material);
+        cache.image = sharedPlate (width, height, scale, seed, material);
         cache.width = width;
         cache.height = height;
         cache.scale = scale;

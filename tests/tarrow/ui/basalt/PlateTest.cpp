@@ -60,6 +60,20 @@ TEST (Plate, RendersOncePerSizeAndScaleThenComesFromItsCache)
     EXPECT_FLOAT_EQ (cache.scale, 3.0f);
 }
 
+TEST (Plate, ASecondOwnerOfTheSamePlateSharesTheRenderedImage)
+{
+    // A reopened editor draws its plates from what the first one rendered.
+    PlateCache first, second, other;
+    juce::Image target (juce::Image::ARGB, 400, 300, true);
+    juce::Graphics g (target);
+    drawPlate (g, nullptr, { 40.0f, 40.0f, 230.0f, 150.0f }, 23, 1, first);
+    drawPlate (g, nullptr, { 10.0f, 10.0f, 230.0f, 150.0f }, 23, 1, second);
+    drawPlate (g, nullptr, { 10.0f, 10.0f, 230.0f, 150.0f }, 23, 0, other);
+
+    EXPECT_TRUE (first.image == second.image) << "the same pixels, not a second render";
+    EXPECT_FALSE (first.image == other.image);
+}
+
 TEST (Plate, LiveResizeKeepsTheFrozenScale)
 {
     FreezingParent editor;
