@@ -11,9 +11,10 @@ namespace
 {
 int usage()
 {
-    std::cout << "usage: corvel-snapshot OUT.png [--scale F] [--size WxH] [--set NAME=TEXT]...\n"
+    std::cout << "usage: corvel-snapshot OUT.png [--scale F] [--size WxH] [--finish purple|black] [--set NAME=TEXT]...\n"
                  "  --scale F   interface size factor (0.6 to 3)\n"
                  "  --size WxH  a window size imposed by the host (the editor repairs its aspect)\n"
+                 "  --finish    the plates' material (saved in the state as basaltFinish)\n"
                  "  --set       a parameter by name or id, from its value text\n";
     return 2;
 }
@@ -50,6 +51,7 @@ int main (int argc, char* argv[])
     float scale = 0.0f;
     int width = 0, height = 0;
     juce::StringArray sets;
+    int finish = 1; // purple, the default
 
     for (int i = 1; i < args.size(); ++i)
     {
@@ -64,6 +66,13 @@ int main (int argc, char* argv[])
             if (width <= 0 || height <= 0)
                 return fail ("bad size " + wh);
         }
+        else if (args[i] == "--finish" && i + 1 < args.size())
+        {
+            const auto name = args[++i];
+            if (name != "purple" && name != "black")
+                return fail ("--finish is purple or black, not " + name);
+            finish = name == "purple" ? 1 : 0;
+        }
         else if (args[i] == "--set" && i + 1 < args.size())
             sets.add (args[++i]);
         else
@@ -71,6 +80,7 @@ int main (int argc, char* argv[])
     }
 
     vise::ViseProcessor processor;
+    processor.apvts.state.setProperty ("basaltFinish", finish, nullptr);
 
     for (const auto& set : sets)
     {
