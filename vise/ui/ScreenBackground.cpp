@@ -8,17 +8,13 @@ namespace vise
 {
 using namespace screendraw;
 
-void ScreenBackground::draw (juce::Graphics& g, int w, int h, float rangeDb)
+const juce::Image& ScreenBackground::get (int w, int h, float scale, float rangeDb)
 {
-    if (w <= 0 || h <= 0)
-        return;
+    const auto hundredths = juce::roundToInt (juce::jmax (scale, 0.01f) * 100.0f);
 
-    const auto scale = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
-    const auto hundredths = juce::roundToInt (scale * 100.0f);
-
-    if (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! image.isValid())
+    if (w > 0 && h > 0 && (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! image.isValid()))
     {
-        image = render (w, h, scale, rangeDb);
+        image = render (w, h, juce::jmax (scale, 0.01f), rangeDb);
         shaded = image.createCopy();
         juce::Graphics sg (shaded);
         sg.addTransform (juce::AffineTransform::scale ((float) shaded.getWidth() / (float) w, (float) shaded.getHeight() / (float) h));
@@ -31,16 +27,7 @@ void ScreenBackground::draw (juce::Graphics& g, int w, int h, float rangeDb)
         ++renders;
     }
 
-    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) w / (float) image.getWidth(), (float) h / (float) image.getHeight()));
-}
-
-void ScreenBackground::fillShaded (juce::Graphics& g, const juce::Path& area) const
-{
-    if (! shaded.isValid())
-        return;
-
-    g.setFillType (juce::FillType (shaded, juce::AffineTransform::scale ((float) width / (float) shaded.getWidth(), (float) height / (float) shaded.getHeight())));
-    g.fillPath (area);
+    return image;
 }
 
 juce::ColourGradient ScreenBackground::inputShade (float h)
@@ -51,7 +38,7 @@ juce::ColourGradient ScreenBackground::inputShade (float h)
 
 juce::Image ScreenBackground::render (int w, int h, float scale, float rangeDb)
 {
-    juce::Image result (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false);
+    juce::Image result (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false, juce::SoftwareImageType());
     juce::Graphics g (result);
     g.addTransform (juce::AffineTransform::scale ((float) result.getWidth() / (float) w,
                                                   (float) result.getHeight() / (float) h));

@@ -7,18 +7,19 @@ namespace vise
 /** The history screen's static layer (panel, grid, scales and labels) rendered once into an image
     at the device pixel scale, and rendered again only when the size, the scale or the
     gain-reduction range changes. A second image holds the same layer under the input area's
-    shading, so filling the input area each frame is a copy rather than a gradient blend.
+    shading, so most of the input area is a copy rather than a blend each frame.
 
     Thread safety: message thread only.
 */
 class ScreenBackground
 {
 public:
-    /** Draws the cached layer over (0, 0, w, h), rendering it first if it is out of date. */
-    void draw (juce::Graphics& g, int w, int h, float rangeDb);
+    /** The layer for a screen of w x h at the pixel scale, rendered first if it is out of date. */
+    const juce::Image& get (int w, int h, float scale, float rangeDb);
 
-    /** Fills the area with the layer as it looks under the input shading (after draw). */
-    void fillShaded (juce::Graphics& g, const juce::Path& area) const;
+    /** The layer and the layer under the input shading, as last rendered by get(). */
+    const juce::Image& getPlain() const noexcept { return image; }
+    const juce::Image& getShaded() const noexcept { return shaded; }
 
     /** Renders the layer for a screen of w x h at the pixel scale. */
     static juce::Image render (int w, int h, float scale, float rangeDb);

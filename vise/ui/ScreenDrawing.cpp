@@ -61,18 +61,12 @@ void drawDottedLine (juce::Graphics& g, juce::Line<float> line, float alpha)
     g.drawDashedLine (line, dots, 2, 1.0f);
 }
 
-void drawGlowingLine (juce::Graphics& g, const juce::Path& path, float thickness)
+TraceCanvas::Brush glowingLine (float thickness, float pixel)
 {
     const juce::Colour halo (226, 228, 236);
-    const auto stroke = [&] (juce::Colour c, float width)
-    {
-        g.setColour (c);
-        g.strokePath (path, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    };
-
-    stroke (halo.withAlpha (0.04f), thickness + 2.4f);
-    stroke (halo.withAlpha (0.08f), thickness + 1.2f);
-    stroke (traceColour, thickness);
+    return TraceCanvas::Brush ({ { (thickness + 2.4f) * pixel, halo.withAlpha (0.04f) },
+                                 { (thickness + 1.2f) * pixel, halo.withAlpha (0.08f) },
+                                 { thickness * pixel, traceColour } });
 }
 
 void drawDashedLine (juce::Graphics& g, juce::Line<float> line, float alpha)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vise/ui/TraceCanvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace vise
@@ -27,8 +29,9 @@ namespace screendraw
     /** A dotted pearl grid line (dash 1, gap 5). */
     void drawDottedLine (juce::Graphics& g, juce::Line<float> line, float alpha);
 
-    /** The gain-reduction trace: two soft halos under a bright core, round joints and ends. */
-    void drawGlowingLine (juce::Graphics& g, const juce::Path& path, float thickness);
+    /** The gain-reduction trace's brush: two soft halos under a bright core; the thickness in
+        screen units, pixel the frame pixels per unit. */
+    TraceCanvas::Brush glowingLine (float thickness, float pixel);
 
     /** The threshold line: pearl, dash 6, gap 4, 1.2 wide. */
     void drawDashedLine (juce::Graphics& g, juce::Line<float> line, float alpha);

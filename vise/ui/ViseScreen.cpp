@@ -266,9 +266,17 @@ void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void ViseScreen::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
-    background.draw (g, getWidth(), getHeight(), grRangeDb);
-    buildTraces (geo);
-    paintTraces (g);
+    const auto& backdrop = background.get (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), grRangeDb);
+
+    if (backdrop.isValid())
+    {
+        const auto toFrame = juce::AffineTransform::scale ((float) backdrop.getWidth() / geo.w, (float) backdrop.getHeight() / geo.h);
+        buildTraces (geo, toFrame);
+        const auto region = g.getClipBounds().toFloat().transformedBy (toFrame).getSmallestIntegerContainer().expanded (1);
+        canvas.render (g, geo.w, geo.h, backdrop.getBounds(), region, [&]
+                       { paintTraces (geo, toFrame); });
+    }
+
     paintThreshold (g, geo);
 
     screendraw::drawReadoutBox (g, { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }, "GR", grText.isEmpty() ? "0.0" : grText, "dB");
@@ -277,12 +285,12 @@ void ViseScreen::paint (juce::Graphics& g)
         screendraw::drawScreenText (g, hoverText, { 52.0f, 114.0f, 380.0f, 16.0f }, 0.7f, 12.0f, 2);
 }
 
-void ViseScreen::buildTraces (const ScreenGeometry& geo)
+void ViseScreen::buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)
 {
     const auto lag = history.lag();
     const auto m = (int) std::floor (lag);
     const auto s = geo.spacing();
-    const auto right = geo.plotRight(), left = ScreenGeometry::plotLeft, top = ScreenGeometry::laneTop;
+    const auto right = geo.plotRight(), left = ScreenGeometry::plotLeft;
 
     for (auto* points : { &inputPoints, &outputPoints, &reductionPoints })
         points->clear();
@@ -292,45 +300,43 @@ void ViseScreen::buildTraces (const ScreenGeometry& geo)
         const auto o = m + ScreenHistory::historyPoints - i;
         const auto& r = history.recordBack (o);
         const auto x = juce::jlimit (left, right, right - (float) ((double) o - lag) * s);
-        inputPoints.add ({ x, geo.levelY (r.inputDb) });
-        outputPoints.add ({ x, geo.levelY (r.outputDb) });
-        reductionPoints.add ({ x, geo.reductionY (r.gainReductionDb) });
+        inputPoints.add (juce::Point<float> (x, geo.levelY (r.inputDb)).transformedBy (toFrame));
+        outputPoints.add (juce::Point<float> (x, geo.levelY (r.outputDb)).transformedBy (toFrame));
+        reductionPoints.add (juce::Point<float> (x, geo.reductionY (r.gainReductionDb)).transformedBy (toFrame));
     }
-
-    for (auto* path : { &inputLine, &outputLine, &reductionLine, &inputArea, &reductionArea })
-        path->clear();
-
-    inputPoints.appendTo (inputLine, true);
-    outputPoints.appendTo (outputLine, true);
-    reductionPoints.appendTo (reductionLine, true);
-
-    inputPoints.appendTo (inputArea, true);
-    inputArea.lineTo (right, geo.h);
-    inputArea.lineTo (left, geo.h);
-    inputArea.closeSubPath();
-
-    reductionArea.startNewSubPath (left, top);
-    reductionPoints.appendTo (reductionArea, false);
-    reductionArea.lineTo (right, top);
-    reductionArea.closeSubPath();
 }
 
-void ViseScreen::paintTraces (juce::Graphics& g)
+/** The traces' brushes at one size of the frame's pixels. */
+struct ViseScreen::Brushes
 {
-    using namespace screendraw;
+    explicit Brushes (float framePixel)
+        : pixel (framePixel),
+          input ({ { 1.0f * pixel, screendraw::pearl.withAlpha (0.28f) } }),
+          output ({ { 1.3f * pixel, screendraw::pearl.withAlpha (0.75f) } }),
+          reduction (screendraw::glowingLine (2.0f, pixel))
+    {
+    }
+
+    const float pixel;
+    const TraceCanvas::Brush input, output, reduction;
+};
+
+void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)
+{
     const auto top = ScreenGeometry::laneTop;
+    const auto pixel = std::sqrt (std::abs (toFrame.getDeterminant())); // frame pixels per unit
 
-    background.fillShaded (g, inputArea);
+    if (brushes == nullptr || brushes->pixel != pixel)
+        brushes = std::make_unique<Brushes> (pixel);
 
-    g.setColour (pearl.withAlpha (0.28f));
-    g.strokePath (inputLine, juce::PathStrokeType (1.0f));
-    g.setColour (pearl.withAlpha (0.75f));
-    g.strokePath (outputLine, juce::PathStrokeType (1.3f));
+    canvas.shadeToEdge (inputPoints.get(), geo.h * toFrame.mat11, background.getPlain(), background.getShaded());
+    canvas.stroke (inputPoints.get(), brushes->input);
+    canvas.stroke (outputPoints.get(), brushes->output);
 
     const juce::Colour reductionFill (240, 240, 244);
-    g.setGradientFill (juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top, reductionFill.withAlpha (0.05f), 77.0f));
-    g.fillPath (reductionArea);
-    drawGlowingLine (g, reductionLine, 2.0f);
+    auto lane = juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top * toFrame.mat11, reductionFill.withAlpha (0.05f), 77.0f * toFrame.mat11);
+    canvas.fillToEdge (reductionPoints.get(), top * toFrame.mat11, lane);
+    canvas.stroke (reductionPoints.get(), brushes->reduction);
 }
 
 void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)

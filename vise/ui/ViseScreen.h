@@ -5,6 +5,7 @@
 #include "vise/ui/ScreenBackground.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenHistory.h"
+#include "vise/ui/TraceCanvas.h"
 #include "vise/ui/TracePoints.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -73,8 +74,8 @@ private:
     void refreshGrText();
     void refreshHoverText();
     void setHoverText (const juce::String& text);
-    void buildTraces (const ScreenGeometry& geo);
-    void paintTraces (juce::Graphics& g);
+    void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
+    void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
 
     ViseProcessor& processor;
@@ -96,7 +97,9 @@ private:
     std::vector<juce::Rectangle<int>> plateAreas;
     ScreenBackground background;
     TracePoints inputPoints, outputPoints, reductionPoints;
-    juce::Path inputLine, outputLine, reductionLine, inputArea, reductionArea;
+    TraceCanvas canvas;
+    struct Brushes;
+    std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseScreen)

@@ -255,6 +255,45 @@ TEST_F (ViseScreenTest, BacklogLargerThanTheRingDrawsFromTheNewest)
     EXPECT_TRUE (image.isValid());
 }
 
+// Steady reduction deeper than the 12 dB lane: the glowing trace lies on the lane's bottom
+// (y = 110) at both scales, the area above it filled, and the input (-6 dB) and output
+// (-12 dB) lines at y = 160 and 190 (5 px per dB below y = 130).
+TEST_F (ViseScreenTest, TracesLieWhereTheLevelsPutThem)
+{
+    feed (800, 0.5f, 0.25f, -30.0f);
+    frames (10);
+
+    for (const auto scale : { 1, 2 })
+    {
+        const auto image = testing_support::paintToImage (screen, (float) scale);
+        const auto brightness = [&] (float y)
+        { return image.getPixelAt (300 * scale, (int) (y * (float) scale)).getBrightness(); };
+        // Where the brightest band of rows between from and to is centred (in pixel edges).
+        const auto brightestBand = [&] (int from, int to)
+        {
+            const auto at = [&] (int y)
+            { return image.getPixelAt (300 * scale, y).getBrightness(); };
+            auto peak = 0.0f;
+            for (auto y = from; y <= to; ++y)
+                peak = std::max (peak, at (y));
+            auto first = to, last = from;
+            for (auto y = from; y <= to; ++y)
+                if (at (y) >= 0.97f * peak)
+                {
+                    first = std::min (first, y);
+                    last = std::max (last, y);
+                }
+            return 0.5f * (float) (first + last + 1) / (float) scale;
+        };
+
+        EXPECT_NEAR (brightestBand (60 * scale, 125 * scale), 110.0f, 0.5f) << "scale " << scale;
+        EXPECT_GT (brightness (110.0f), 0.9f) << "scale " << scale;
+        EXPECT_GT (brightness (60.0f), brightness (120.0f)) << "the lane above the trace is filled";
+        EXPECT_NEAR (brightestBand (140 * scale, 175 * scale), 160.0f, 0.5f) << "input, scale " << scale;
+        EXPECT_NEAR (brightestBand (176 * scale, 220 * scale), 190.0f, 0.5f) << "output, scale " << scale;
+    }
+}
+
 TEST_F (ViseScreenTest, RangeIsStoredWithTheStateAndRescalesTheLane)
 {
     auto& rangeSwitch = screen.getRangeSwitch();
