@@ -15,11 +15,7 @@ const juce::Image& ScreenBackground::get (int w, int h, float scale, float range
     if (w > 0 && h > 0 && (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! image.isValid()))
     {
         image = render (w, h, juce::jmax (scale, 0.01f), rangeDb);
-        shaded = image.createCopy();
-        juce::Graphics sg (shaded);
-        sg.addTransform (juce::AffineTransform::scale ((float) shaded.getWidth() / (float) w, (float) shaded.getHeight() / (float) h));
-        sg.setGradientFill (inputShade ((float) h));
-        sg.fillAll();
+        shaded = shadedCopy (image, inputShade ((float) h), w, h);
         width = w;
         height = h;
         scaleHundredths = hundredths;
@@ -28,6 +24,22 @@ const juce::Image& ScreenBackground::get (int w, int h, float scale, float range
     }
 
     return image;
+}
+
+juce::Image ScreenBackground::shadedCopy (const juce::Image& layer, const juce::ColourGradient& shade, int w, int h)
+{
+    auto copy = layer.createCopy();
+    juce::Graphics g (copy);
+    g.addTransform (juce::AffineTransform::scale ((float) copy.getWidth() / (float) w, (float) copy.getHeight() / (float) h));
+    g.setGradientFill (shade);
+    g.fillAll();
+    return copy;
+}
+
+juce::ColourGradient ScreenBackground::laneShade()
+{
+    const juce::Colour light (240, 240, 244);
+    return juce::ColourGradient::vertical (light.withAlpha (0.2f), ScreenGeometry::laneTop, light.withAlpha (0.05f), laneShadeEnd);
 }
 
 juce::ColourGradient ScreenBackground::inputShade (float h)

@@ -17,7 +17,7 @@ public:
     /** The layer for a screen of w x h at the pixel scale, rendered first if it is out of date. */
     const juce::Image& get (int w, int h, float scale, float rangeDb);
 
-    /** The layer and the layer under the input shading, as last rendered by get(). */
+    /** The layer, and the layer under the input shading, as last rendered by get(). */
     const juce::Image& getPlain() const noexcept { return image; }
     const juce::Image& getShaded() const noexcept { return shaded; }
 
@@ -27,11 +27,16 @@ public:
     /** The input area's shading: a grey fading from 0.3 at 0 dB to 0.06 at the bottom. */
     static juce::ColourGradient inputShade (float h);
 
+    /** The reduction area's shading: a light grey fading from 0.2 at the lane's top to 0.05 at y = 77. */
+    static juce::ColourGradient laneShade();
+    static constexpr float laneShadeEnd = 77.0f;
+
     /** How many times the layer was rendered. */
     int getRenders() const noexcept { return renders; }
 
 private:
     static void paintLayer (juce::Graphics& g, float w, float h, float rangeDb);
+    static juce::Image shadedCopy (const juce::Image& layer, const juce::ColourGradient& shade, int w, int h);
 
     juce::Image image, shaded;
     int width = 0, height = 0, scaleHundredths = 0;

@@ -437,7 +437,7 @@ void TraceCanvas::fillToEdge (const Line& line, float edge, const juce::ColourGr
     fillArea (line, edge, painter);
 }
 
-void TraceCanvas::shadeToEdge (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded)
+void TraceCanvas::layShaded (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded)
 {
     if (plain.getBounds() != bounds || shaded.getBounds() != bounds || plain.getFormat() != juce::Image::RGB || shaded.getFormat() != juce::Image::RGB)
     {

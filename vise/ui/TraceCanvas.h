@@ -45,7 +45,7 @@ public:
 
     /** Renders the region (frame pixels) of a frame of the given size and draws it into g over
         (0, 0, w, h) in g's units. The frame is made strip by strip: draw() runs once per strip,
-        its passes limited to the strip, and must first lay the strip's pixels (shadeToEdge). */
+        its passes limited to the strip, and must first lay the strip's pixels (layShaded). */
     template <typename Draw>
     void render (juce::Graphics& g, float w, float h, juce::Rectangle<int> frameBounds, juce::Rectangle<int> region, Draw&& draw)
     {
@@ -67,7 +67,7 @@ public:
     /** Lays every pixel of the strip from two RGB images of the frame's size: the plain one, and
         inside the area between the line and the row y = edge the shaded one (blended at the
         area's edge). */
-    void shadeToEdge (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded);
+    void layShaded (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded);
 
     static constexpr int stripWidth = 256;
 

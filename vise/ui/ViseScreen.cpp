@@ -1,6 +1,7 @@
 #include "vise/ui/ViseScreen.h"
 
 #include "tarrow/ui/Help.h"
+#include "tarrow/ui/Palette.h"
 #include "tarrow/ui/Wheel.h"
 #include "vise/ParameterIds.h"
 #include "vise/ViseProcessor.h"
@@ -279,7 +280,7 @@ void ViseScreen::paint (juce::Graphics& g)
 
     paintThreshold (g, geo);
 
-    screendraw::drawReadoutBox (g, { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }, "GR", grText.isEmpty() ? "0.0" : grText, "dB");
+    paintReadout (g, geo);
 
     if (hoverText.isNotEmpty())
         screendraw::drawScreenText (g, hoverText, { 52.0f, 114.0f, 380.0f, 16.0f }, 0.7f, 12.0f, 2);
@@ -323,19 +324,19 @@ struct ViseScreen::Brushes
 
 void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)
 {
-    const auto top = ScreenGeometry::laneTop;
     const auto pixel = std::sqrt (std::abs (toFrame.getDeterminant())); // frame pixels per unit
 
     if (brushes == nullptr || brushes->pixel != pixel)
         brushes = std::make_unique<Brushes> (pixel);
 
-    canvas.shadeToEdge (inputPoints.get(), geo.h * toFrame.mat11, background.getPlain(), background.getShaded());
+    auto laneShade = ScreenBackground::laneShade();
+    laneShade.point1 = laneShade.point1.transformedBy (toFrame);
+    laneShade.point2 = laneShade.point2.transformedBy (toFrame);
+
+    canvas.layShaded (inputPoints.get(), geo.h * toFrame.mat11, background.getPlain(), background.getShaded());
     canvas.stroke (inputPoints.get(), brushes->input);
     canvas.stroke (outputPoints.get(), brushes->output);
-
-    const juce::Colour reductionFill (240, 240, 244);
-    auto lane = juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top * toFrame.mat11, reductionFill.withAlpha (0.05f), 77.0f * toFrame.mat11);
-    canvas.fillToEdge (reductionPoints.get(), top * toFrame.mat11, lane);
+    canvas.fillToEdge (reductionPoints.get(), ScreenGeometry::laneTop * toFrame.mat11, laneShade);
     canvas.stroke (reductionPoints.get(), brushes->reduction);
 }
 
@@ -343,8 +344,22 @@ void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)
 {
     const auto lit = hoverOnThreshold || dragging;
     const auto y = geo.thresholdY (thresholdDb);
-    screendraw::drawDashedLine (g, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f);
-    screendraw::drawBead (g, geo.beadCentre (thresholdDb), 7.0f, lit);
-    screendraw::drawScreenText (g, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3);
+    const auto key = juce::String (thresholdDb, 6) + (lit ? " lit " : " ") + juce::String (geo.w) + "x" + juce::String (geo.h) + " skin " + juce::String ((int) tarrow::currentPalette().skin);
+
+    thresholdDrawing.draw (g, { 0.0f, y - 26.0f, geo.w, 38.0f }, key, [&] (juce::Graphics& ig)
+                           {
+        screendraw::drawDashedLine (ig, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f);
+        screendraw::drawBead (ig, geo.beadCentre (thresholdDb), 7.0f, lit);
+        screendraw::drawScreenText (ig, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3); });
+}
+
+void ViseScreen::paintReadout (juce::Graphics& g, const ScreenGeometry& geo)
+{
+    const auto value = grText.isEmpty() ? juce::String ("0.0") : grText;
+    const juce::Rectangle<float> box { geo.w - 180.0f, 132.0f, 132.0f, 46.0f };
+    const auto key = value + " skin " + juce::String ((int) tarrow::currentPalette().skin);
+
+    readoutDrawing.draw (g, box, key, [&] (juce::Graphics& ig)
+                         { screendraw::drawReadoutBox (ig, box, "GR", value, "dB"); });
 }
 } // namespace vise

@@ -2,6 +2,7 @@
 
 #include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/basalt/GrRangeSwitch.h"
+#include "vise/ui/CachedDrawing.h"
 #include "vise/ui/ScreenBackground.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenHistory.h"
@@ -77,6 +78,7 @@ private:
     void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
     void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
+    void paintReadout (juce::Graphics& g, const ScreenGeometry& geo);
 
     ViseProcessor& processor;
     juce::RangedAudioParameter& thresholdParam;
@@ -96,8 +98,9 @@ private:
 
     std::vector<juce::Rectangle<int>> plateAreas;
     ScreenBackground background;
-    TracePoints inputPoints, outputPoints, reductionPoints;
+    TracePoints inputPoints, outputPoints, reductionPoints; // in frame pixels
     TraceCanvas canvas;
+    CachedDrawing thresholdDrawing, readoutDrawing; // redrawn when the threshold or the reading changes
     struct Brushes;
     std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;

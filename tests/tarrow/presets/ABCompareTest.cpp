@@ -179,6 +179,11 @@ TEST (ABCompareThreads, HostStateCallsWhileTheEditorSwitchesAndEdits)
         audio.waitForBlocks (1);
     }
 
+    // On a busy machine the host thread may not have run yet: let it save a few times.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (saves.load() < 16 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
     done = true;
     host.join();
     EXPECT_TRUE (audio.stop());

@@ -4,6 +4,7 @@
 
 #include "support/UiTestHelpers.h"
 #include "tarrow/presets/TempHome.h"
+#include "tarrow/ui/Palette.h"
 #include "vise/ViseProcessor.h"
 #include "vise/ui/ViseScreen.h"
 
@@ -45,10 +46,25 @@ void feedScript (vise::MeterFeed& feed)
         feed.pushSample (peak, peak * juce::Decibels::decibelsToGain (gainDb), gainDb);
     }
 }
+
+/** The compressor's own skin while the pictures are taken, whatever ran before in the process. */
+struct BasaltSkin
+{
+    BasaltSkin()
+    {
+        tarrow::Accent accent;
+        tarrow::applySkin (tarrow::Skin::basalt, accent);
+    }
+
+    ~BasaltSkin() { tarrow::currentPalette() = saved; }
+
+    const tarrow::Palette saved = tarrow::currentPalette();
+};
 } // namespace
 
 TEST (ScreenPictures, WritesTheScriptedHistoryAtEachRangeAndScale)
 {
+    const BasaltSkin skin;
     testing_presets::TempHome home;
     vise::ViseProcessor processor;
     vise::ViseScreen screen (processor);

@@ -27,7 +27,7 @@ juce::Image render (TraceCanvas& canvas, int w, int h, Draw&& draw, juce::Rectan
     g.reduceClipRegion (region.isEmpty() ? target.getBounds() : region);
     canvas.render (g, (float) w, (float) h, black.getBounds(), region.isEmpty() ? target.getBounds() : region, [&]
                    {
-        canvas.shadeToEdge ({}, 0.0f, black, black);
+        canvas.layShaded ({}, 0.0f, black, black);
         draw(); });
     return target;
 }
@@ -138,7 +138,7 @@ TEST (TraceCanvas, ShadedAreaLaysEveryPixel)
     juce::Image target (juce::Image::ARGB, 80, 40, true);
     juce::Graphics g (target);
     canvas.render (g, 80.0f, 40.0f, plain.getBounds(), target.getBounds(), [&]
-                   { canvas.shadeToEdge ({ { 10.0f, 20.5f }, { 40.0f, 20.5f }, { 40.5f, 30.5f }, { 70.0f, 30.5f } }, 40.0f, plain, shaded); });
+                   { canvas.layShaded ({ { 10.0f, 20.5f }, { 40.0f, 20.5f }, { 40.5f, 30.5f }, { 70.0f, 30.5f } }, 40.0f, plain, shaded); });
 
     EXPECT_EQ (target.getPixelAt (30, 19).getRed(), 0);
     EXPECT_NEAR (target.getPixelAt (30, 20).getRed(), 128, 1);
