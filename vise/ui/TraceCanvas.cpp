@@ -29,6 +29,11 @@ namespace
         const int origin;
     };
 
+    // Pixel indices from coordinates, limited far beyond any frame first so that no value overflows.
+    constexpr float coordinateLimit = 1.0e6f;
+    int floorToInt (float v) { return (int) std::floor (juce::jlimit (-coordinateLimit, coordinateLimit, v)); }
+    int ceilToInt (float v) { return (int) std::ceil (juce::jlimit (-coordinateLimit, coordinateLimit, v)); }
+
     /** A coverage in [0, 1] as the blend's extra alpha (256 = opaque). */
     juce::uint32 extraAlpha (float coverage) { return (juce::uint32) (juce::jlimit (0.0f, 1.0f, coverage) * 256.0f + 0.5f); }
 
@@ -227,6 +232,9 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
 
 void TraceCanvas::markSegment (Point a, Point b, float reach)
 {
+    if (! std::isfinite (a.x + a.y + b.x + b.y))
+        return;
+
     const auto d = b - a;
     const auto length2 = d.x * d.x + d.y * d.y;
     const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
@@ -234,8 +242,8 @@ void TraceCanvas::markSegment (Point a, Point b, float reach)
     const auto xPerRow = slanted ? d.x / d.y : 0.0f;
     const auto halfSpan = slanted ? reach * std::sqrt (length2) / std::abs (d.y) : 0.0f;
     const auto boxLeft = std::min (a.x, b.x) - reach, boxRight = std::max (a.x, b.x) + reach;
-    const auto firstRow = std::max (window.getY(), (int) std::floor (std::min (a.y, b.y) - reach));
-    const auto lastRow = std::min (window.getBottom() - 1, (int) std::floor (std::max (a.y, b.y) + reach));
+    const auto firstRow = std::max (window.getY(), floorToInt (std::min (a.y, b.y) - reach));
+    const auto lastRow = std::min (window.getBottom() - 1, floorToInt (std::max (a.y, b.y) + reach));
 
     for (int y = firstRow; y <= lastRow; ++y)
     {
@@ -249,8 +257,8 @@ void TraceCanvas::markSegment (Point a, Point b, float reach)
             right = std::min (right, onLine + halfSpan);
         }
 
-        const auto first = std::max (window.getX(), (int) std::ceil (left - 0.5f));
-        const auto end = std::min (window.getRight(), (int) std::floor (right - 0.5f) + 1);
+        const auto first = std::max (window.getX(), ceilToInt (left - 0.5f));
+        const auto end = std::min (window.getRight(), floorToInt (right - 0.5f) + 1);
         if (first >= end)
             continue;
 
@@ -312,15 +320,15 @@ void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
         auto& extent = extents[(size_t) (x - window.getX())];
 
         for (int j = 0; j < subSamples; ++j)
-            if (const auto y = walker.yAt ((float) x + ((float) j + 0.5f) / (float) subSamples); ! std::isnan (y))
+            if (const auto y = walker.yAt ((float) x + ((float) j + 0.5f) / (float) subSamples); std::isfinite (y))
                 extent.add (y, edge);
 
         auto top = 0, bottom = 0;
 
         if (extent.count == subSamples)
         {
-            top = rows.clipValue ((int) std::ceil (extent.maxLo()));
-            bottom = juce::jlimit (top, rows.getEnd(), (int) std::floor (extent.minHi()));
+            top = rows.clipValue (ceilToInt (extent.maxLo()));
+            bottom = juce::jlimit (top, rows.getEnd(), floorToInt (extent.minHi()));
         }
 
         fullTop[(size_t) x] = top;
@@ -343,8 +351,8 @@ void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
             continue;
 
         const auto top = fullTop[(size_t) x], bottom = fullBottom[(size_t) x];
-        const auto rowTop = rows.clipValue ((int) std::floor (extent.minLo()));
-        const auto rowEnd = juce::jlimit (rowTop, rows.getEnd(), (int) std::ceil (extent.maxHi()));
+        const auto rowTop = rows.clipValue (floorToInt (extent.minLo()));
+        const auto rowEnd = juce::jlimit (rowTop, rows.getEnd(), ceilToInt (extent.maxHi()));
         const auto partial = top < bottom ? std::array<juce::Range<int>, 2> { { { rowTop, top }, { bottom, rowEnd } } }
                                           : std::array<juce::Range<int>, 2> { { { rowTop, rowEnd }, {} } };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using vise::TraceCanvas;
 
 namespace
@@ -173,4 +175,23 @@ TEST (TraceCanvas, StripsJoinAndTheRegionLimitsDrawing)
     const auto part = render (canvas, w, 40, draw, region);
     EXPECT_EQ (part.getPixelAt (120, 15), whole.getPixelAt (120, 15));
     EXPECT_EQ (part.getPixelAt (90, 13), juce::Colour::greyLevel (0.5f)) << "outside the region";
+}
+
+// Points no display can show (infinite, not a number, or far off the frame) leave the rest of the
+// trace drawn and touch nothing else.
+TEST (TraceCanvas, UnshowablePointsAreSkipped)
+{
+    const auto inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const TraceCanvas::Line line { { 5.0f, 20.5f }, { 20.0f, 20.5f }, { 25.0f, -inf }, { 30.0f, nan }, { 35.0f, 1.0e30f }, { 40.0f, 20.5f }, { 70.0f, 20.5f } };
+    TraceCanvas canvas;
+    const TraceCanvas::Brush brush ({ { 1.0f, white } });
+    const auto image = render (canvas, 80, 40, [&]
+                               {
+        canvas.fillToEdge (line, 40.0f, juce::ColourGradient::vertical (white.withAlpha (0.5f), 0.0f, white.withAlpha (0.5f), 40.0f));
+        canvas.stroke (line, brush); });
+
+    EXPECT_EQ (level (image, 10, 20), 255);
+    EXPECT_EQ (level (image, 60, 20), 255);
+    EXPECT_NEAR (level (image, 60, 30), 127, 2) << "the area under the finite part";
+    EXPECT_EQ (image.getPixelAt (2, 30).getAlpha(), 255);
 }
