@@ -108,13 +108,10 @@ namespace
 
         void pixel (int x, int y, juce::uint32 amount) { pixels.at (x, y)->blend (colours[(size_t) y], amount); }
 
-        void run (int y, int start, int end)
+        void column (int x, int top, int bottom)
         {
-            auto* row = pixels.at (start, y);
-            const auto colour = colours[(size_t) y];
-
-            for (auto x = start; x < end; ++x)
-                row++->blend (colour);
+            for (auto y = top; y < bottom; ++y)
+                pixels.at (x, y)->blend (colours[(size_t) y]);
         }
     };
 
@@ -341,7 +338,15 @@ void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
         }
     }
 
-    paintRows (juce::Range<int> (firstFull, std::max (firstFull, lastFull + 1)), painter);
+    if constexpr (Painter::paintsOutside)
+    {
+        paintRows (juce::Range<int> (firstFull, std::max (firstFull, lastFull + 1)), painter);
+    }
+    else
+    {
+        for (auto x = firstFull; x <= lastFull; ++x)
+            painter.column (x, fullTop[(size_t) x], fullBottom[(size_t) x]);
+    }
 
     for (int x = window.getX(); x < window.getRight(); ++x)
     {
