@@ -346,11 +346,14 @@ void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)
     const auto y = geo.thresholdY (thresholdDb);
     const auto key = juce::String (thresholdDb, 6) + (lit ? " lit " : " ") + juce::String (geo.w) + "x" + juce::String (geo.h) + " skin " + juce::String ((int) tarrow::currentPalette().skin);
 
-    thresholdDrawing.draw (g, { 0.0f, y - 26.0f, geo.w, 38.0f }, key, [&] (juce::Graphics& ig)
-                           {
-        screendraw::drawDashedLine (ig, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f);
-        screendraw::drawBead (ig, geo.beadCentre (thresholdDb), 7.0f, lit);
-        screendraw::drawScreenText (ig, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3); });
+    // Three small drawings rather than one across the screen: less to copy each frame.
+    const auto bead = geo.beadCentre (thresholdDb);
+    thresholdLine.draw (g, { 38.0f, y - 2.0f, geo.w - 60.0f, 4.0f }, key, [&] (juce::Graphics& ig)
+                        { screendraw::drawDashedLine (ig, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f); });
+    thresholdBead.draw (g, juce::Rectangle<float> (24.0f, 24.0f).withCentre (bead), key, [&] (juce::Graphics& ig)
+                        { screendraw::drawBead (ig, bead, 7.0f, lit); });
+    thresholdLabel.draw (g, { 52.0f, y - 26.0f, 244.0f, 22.0f }, key, [&] (juce::Graphics& ig)
+                         { screendraw::drawScreenText (ig, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3); });
 }
 
 void ViseScreen::paintReadout (juce::Graphics& g, const ScreenGeometry& geo)

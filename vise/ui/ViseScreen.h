@@ -100,7 +100,7 @@ private:
     ScreenBackground background;
     TracePoints inputPoints, outputPoints, reductionPoints; // in frame pixels
     TraceCanvas canvas;
-    CachedDrawing thresholdDrawing, readoutDrawing; // redrawn when the threshold or the reading changes
+    CachedDrawing thresholdLine, thresholdBead, thresholdLabel, readoutDrawing; // redrawn when the threshold or the reading changes
     struct Brushes;
     std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;
