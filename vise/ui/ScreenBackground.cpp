@@ -36,12 +36,6 @@ juce::Image ScreenBackground::shadedCopy (const juce::Image& layer, const juce::
     return copy;
 }
 
-juce::ColourGradient ScreenBackground::laneShade()
-{
-    const juce::Colour light (240, 240, 244);
-    return juce::ColourGradient::vertical (light.withAlpha (0.2f), ScreenGeometry::laneTop, light.withAlpha (0.05f), laneShadeEnd);
-}
-
 juce::ColourGradient ScreenBackground::inputShade (float h)
 {
     const juce::Colour grey (160, 160, 170);

@@ -27,10 +27,6 @@ public:
     /** The input area's shading: a grey fading from 0.3 at 0 dB to 0.06 at the bottom. */
     static juce::ColourGradient inputShade (float h);
 
-    /** The reduction area's shading: a light grey fading from 0.2 at the lane's top to 0.05 at y = 77. */
-    static juce::ColourGradient laneShade();
-    static constexpr float laneShadeEnd = 77.0f;
-
     /** How many times the layer was rendered. */
     int getRenders() const noexcept { return renders; }
 

@@ -15,18 +15,14 @@ namespace
     using Pixel = juce::PixelRGB;
     using Point = juce::Point<float>;
 
-    /** An image's pixels addressed in frame coordinates, the image's left edge at column origin. */
+    /** An RGB image's pixels. */
     struct Pixels
     {
-        Pixels (const juce::Image& image, int originX, juce::Image::BitmapData::ReadWriteMode mode)
-            : data (image, mode), origin (originX)
-        {
-        }
+        Pixels (const juce::Image& image, juce::Image::BitmapData::ReadWriteMode mode) : data (image, mode) {}
 
-        Pixel* at (int x, int y) const { return reinterpret_cast<Pixel*> (data.getPixelPointer (x - origin, y)); }
+        Pixel* at (int x, int y) const { return reinterpret_cast<Pixel*> (data.getPixelPointer (x, y)); }
 
         const juce::Image::BitmapData data;
-        const int origin;
     };
 
     // Pixel indices from coordinates, limited far beyond any frame first so that no value overflows.
@@ -100,9 +96,10 @@ namespace
         }
     };
 
+    /** Blends a colour per row over the area; its inside column by column. */
     struct GradientPainter
     {
-        static constexpr bool paintsOutside = false;
+        static constexpr bool laysEveryPixel = false;
         const Pixels& pixels;
         const std::vector<juce::PixelARGB>& colours;
 
@@ -115,9 +112,10 @@ namespace
         }
     };
 
+    /** Lays every pixel from the plain or the shaded image, row by row in memory copies. */
     struct ShadePainter
     {
-        static constexpr bool paintsOutside = true;
+        static constexpr bool laysEveryPixel = true;
         const Pixels &pixels, &outsidePixels, &insidePixels;
 
         static void copy (const Pixels& to, const Pixels& from, int y, int start, int end)
@@ -212,7 +210,7 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
     for (int y = window.getY(); y < window.getBottom(); ++y)
         closeSpan (y);
 
-    const Pixels pixels (frame, 0, juce::Image::BitmapData::readWrite);
+    const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
     const auto reach2 = reach * reach;
 
     for (const auto& span : spans)
@@ -338,9 +336,9 @@ void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
         }
     }
 
-    if constexpr (Painter::paintsOutside)
+    if constexpr (Painter::laysEveryPixel)
     {
-        paintRows (juce::Range<int> (firstFull, std::max (firstFull, lastFull + 1)), painter);
+        layRows (juce::Range<int> (firstFull, std::max (firstFull, lastFull + 1)), painter);
     }
     else
     {
@@ -369,7 +367,7 @@ void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
 }
 
 template <typename Painter>
-void TraceCanvas::paintRows (juce::Range<int> columns, Painter& painter)
+void TraceCanvas::layRows (juce::Range<int> columns, Painter& painter)
 {
     // Rows that every column between the first and last covered ones covers, and the rows any
     // of them covers: only the rows between take a scan of the columns.
@@ -385,32 +383,26 @@ void TraceCanvas::paintRows (juce::Range<int> columns, Painter& painter)
 
     const auto covers = [this] (int x, int y)
     { return fullTop[(size_t) x] <= y && y < fullBottom[(size_t) x]; };
-    const auto paint = [&painter] (bool covered, int y, int start, int end)
+    const auto lay = [&painter] (bool covered, int y, int start, int end)
     {
-        if (start >= end)
-            return;
-
-        if (covered)
-            painter.run (y, start, end);
-        else if constexpr (Painter::paintsOutside)
-            painter.outside (y, start, end);
+        if (start < end)
+            covered ? painter.run (y, start, end) : painter.outside (y, start, end);
     };
-    const auto rows = Painter::paintsOutside ? window.getVerticalRange() : someCovered;
 
-    for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
+    for (auto y = window.getY(); y < window.getBottom(); ++y)
     {
         if (! someCovered.contains (y))
         {
-            paint (false, y, window.getX(), window.getRight());
+            lay (false, y, window.getX(), window.getRight());
             continue;
         }
 
-        paint (false, y, window.getX(), columns.getStart());
-        paint (false, y, columns.getEnd(), window.getRight());
+        lay (false, y, window.getX(), columns.getStart());
+        lay (false, y, columns.getEnd(), window.getRight());
 
         if (allCovered.contains (y))
         {
-            paint (true, y, columns.getStart(), columns.getEnd());
+            lay (true, y, columns.getStart(), columns.getEnd());
             continue;
         }
 
@@ -422,7 +414,7 @@ void TraceCanvas::paintRows (juce::Range<int> columns, Painter& painter)
             while (x < columns.getEnd() && covers (x, y) == covered)
                 ++x;
 
-            paint (covered, y, start, x);
+            lay (covered, y, start, x);
         }
     }
 }
@@ -443,7 +435,7 @@ void TraceCanvas::fillToEdge (const Line& line, float edge, const juce::ColourGr
         }
     }
 
-    const Pixels pixels (frame, 0, juce::Image::BitmapData::readWrite);
+    const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
 
     GradientPainter painter { pixels, rowColours };
 
@@ -458,9 +450,9 @@ void TraceCanvas::layShaded (const Line& line, float edge, const juce::Image& pl
         return;
     }
 
-    const Pixels pixels (frame, 0, juce::Image::BitmapData::readWrite);
-    const Pixels outside (plain, 0, juce::Image::BitmapData::readOnly);
-    const Pixels inside (shaded, 0, juce::Image::BitmapData::readOnly);
+    const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
+    const Pixels outside (plain, juce::Image::BitmapData::readOnly);
+    const Pixels inside (shaded, juce::Image::BitmapData::readOnly);
 
     ShadePainter painter { pixels, outside, inside };
 

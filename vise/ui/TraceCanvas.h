@@ -83,7 +83,7 @@ private:
     template <typename Painter>
     void fillArea (const Line& line, float edge, Painter& painter);
     template <typename Painter>
-    void paintRows (juce::Range<int> columns, Painter& painter);
+    void layRows (juce::Range<int> columns, Painter& painter);
     void markSegment (juce::Point<float> a, juce::Point<float> b, float reach);
     void extendSpan (int y, int start, int end);
     void closeSpan (int y);

@@ -49,18 +49,6 @@ public:
         points.push_back (p);
     }
 
-    /** Appends the points to the path, starting a new sub-path or continuing the current one. */
-    void appendTo (juce::Path& path, bool startNewSubPath) const
-    {
-        for (size_t i = 0; i < points.size(); ++i)
-        {
-            if (i == 0 && startNewSubPath)
-                path.startNewSubPath (points[i]);
-            else
-                path.lineTo (points[i]);
-        }
-    }
-
     const std::vector<juce::Point<float>>& get() const noexcept { return points; }
 
 private:

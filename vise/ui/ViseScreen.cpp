@@ -329,14 +329,14 @@ void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTrans
     if (brushes == nullptr || brushes->pixel != pixel)
         brushes = std::make_unique<Brushes> (pixel);
 
-    auto laneShade = ScreenBackground::laneShade();
-    laneShade.point1 = laneShade.point1.transformedBy (toFrame);
-    laneShade.point2 = laneShade.point2.transformedBy (toFrame);
+    const juce::Colour reductionFill (240, 240, 244);
+    const auto top = ScreenGeometry::laneTop * toFrame.mat11;
+    const auto reductionShade = juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top, reductionFill.withAlpha (0.05f), 77.0f * toFrame.mat11);
 
     canvas.layShaded (inputPoints.get(), geo.h * toFrame.mat11, background.getPlain(), background.getShaded());
     canvas.stroke (inputPoints.get(), brushes->input);
     canvas.stroke (outputPoints.get(), brushes->output);
-    canvas.fillToEdge (reductionPoints.get(), ScreenGeometry::laneTop * toFrame.mat11, laneShade);
+    canvas.fillToEdge (reductionPoints.get(), top, reductionShade);
     canvas.stroke (reductionPoints.get(), brushes->reduction);
 }
 
