@@ -1,5 +1,6 @@
 #include "vise/ui/TraceCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -10,7 +11,6 @@ namespace
 {
     constexpr int subSamples = 4; // per pixel column, where an area meets its line
     constexpr float far = std::numeric_limits<float>::max();
-    constexpr float nearlyLevel = 1.0f / 64.0f; // below this |dy| / length, a segment's rows span its whole box
 
     using Pixel = juce::PixelRGB;
     using Point = juce::Point<float>;
@@ -29,6 +29,9 @@ namespace
     constexpr float coordinateLimit = 1.0e6f;
     int floorToInt (float v) { return (int) std::floor (juce::jlimit (-coordinateLimit, coordinateLimit, v)); }
     int ceilToInt (float v) { return (int) std::ceil (juce::jlimit (-coordinateLimit, coordinateLimit, v)); }
+
+    /** False for points no frame can show: not finite, or beyond the coordinate limit. */
+    bool showable (Point p) { return std::abs (p.x) <= coordinateLimit && std::abs (p.y) <= coordinateLimit; }
 
     /** A coverage in [0, 1] as the blend's extra alpha (256 = opaque). */
     juce::uint32 extraAlpha (float coverage) { return (juce::uint32) (juce::jlimit (0.0f, 1.0f, coverage) * 256.0f + 0.5f); }
@@ -66,56 +69,24 @@ namespace
         size_t segment;
     };
 
-    /** The vertical extent of an area at a few points across one pixel column. */
-    struct ColumnExtent
-    {
-        std::array<float, subSamples> lo {}, hi {};
-        int count = 0;
-
-        void add (float y, float edge)
-        {
-            lo[(size_t) count] = std::min (y, edge);
-            hi[(size_t) count++] = std::max (y, edge);
-        }
-
-        float minLo() const { return *std::min_element (lo.begin(), lo.begin() + count); }
-        float maxLo() const { return *std::max_element (lo.begin(), lo.begin() + count); }
-        float minHi() const { return *std::min_element (hi.begin(), hi.begin() + count); }
-        float maxHi() const { return *std::max_element (hi.begin(), hi.begin() + count); }
-
-        /** How much of the pixel in row y the area covers, as an extra alpha. */
-        juce::uint32 coverage (int y) const
-        {
-            const auto top = (float) y, bottom = top + 1.0f;
-            auto covered = 0.0f;
-
-            for (size_t j = 0; j < (size_t) count; ++j)
-                covered += juce::jlimit (0.0f, 1.0f, std::min (bottom, hi[j]) - std::max (top, lo[j]));
-
-            return extraAlpha (covered / (float) subSamples);
-        }
-    };
-
-    /** Blends a colour per row over the area; its inside column by column. */
+    /** Blends a colour per row over the area. */
     struct GradientPainter
     {
-        static constexpr bool laysEveryPixel = false;
         const Pixels& pixels;
         const std::vector<juce::PixelARGB>& colours;
 
-        void pixel (int x, int y, juce::uint32 amount) { pixels.at (x, y)->blend (colours[(size_t) y], amount); }
+        void pixel (int x, int y, juce::uint32 amount) const { pixels.at (x, y)->blend (colours[(size_t) y], amount); }
 
-        void column (int x, int top, int bottom)
+        void column (int x, juce::Range<int> rows) const
         {
-            for (auto y = top; y < bottom; ++y)
+            for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
                 pixels.at (x, y)->blend (colours[(size_t) y]);
         }
     };
 
-    /** Lays every pixel from the plain or the shaded image, row by row in memory copies. */
+    /** Lays pixels from the plain image, or from the shaded one inside the area. */
     struct ShadePainter
     {
-        static constexpr bool laysEveryPixel = true;
         const Pixels &pixels, &outsidePixels, &insidePixels;
 
         static void copy (const Pixels& to, const Pixels& from, int y, int start, int end)
@@ -123,11 +94,69 @@ namespace
             std::memcpy (to.at (start, y), from.at (start, y), (size_t) (end - start) * sizeof (Pixel));
         }
 
-        void pixel (int x, int y, juce::uint32 amount) { pixels.at (x, y)->tween (*insidePixels.at (x, y), amount); }
-        void run (int y, int start, int end) { copy (pixels, insidePixels, y, start, end); }
-        void outside (int y, int start, int end) { copy (pixels, outsidePixels, y, start, end); }
+        void pixel (int x, int y, juce::uint32 amount) const { pixels.at (x, y)->tween (*insidePixels.at (x, y), amount); }
+        void run (int y, int start, int end) const { copy (pixels, insidePixels, y, start, end); }
+        void outside (int y, int start, int end) const { copy (pixels, outsidePixels, y, start, end); }
+
+        void column (int x, juce::Range<int> rows, juce::Range<int> inside) const
+        {
+            for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
+                *pixels.at (x, y) = *(inside.contains (y) ? insidePixels : outsidePixels).at (x, y);
+        }
     };
 } // namespace
+
+/** The vertical extent of an area at a few points across one pixel column, and the rows it
+    covers completely and in part. */
+struct TraceCanvas::ColumnExtent
+{
+    std::array<float, subSamples> lo {}, hi {};
+    int count = 0;
+    juce::Range<int> full, rows; // rows covered completely, and all rows the area reaches
+
+    void add (float y, float edge)
+    {
+        lo[(size_t) count] = std::min (y, edge);
+        hi[(size_t) count++] = std::max (y, edge);
+    }
+
+    float minLo() const { return *std::min_element (lo.begin(), lo.begin() + count); }
+    float maxLo() const { return *std::max_element (lo.begin(), lo.begin() + count); }
+    float minHi() const { return *std::min_element (hi.begin(), hi.begin() + count); }
+    float maxHi() const { return *std::max_element (hi.begin(), hi.begin() + count); }
+
+    /** The rows the area covers in part: above and below the full ones. */
+    std::array<juce::Range<int>, 2> partial() const
+    {
+        if (full.isEmpty())
+            return { { rows, {} } };
+
+        return { { { rows.getStart(), full.getStart() }, { full.getEnd(), rows.getEnd() } } };
+    }
+
+    /** How much of the pixel in row y the area covers, as an extra alpha. */
+    juce::uint32 coverage (int y) const
+    {
+        const auto top = (float) y, bottom = top + 1.0f;
+        auto covered = 0.0f;
+
+        for (size_t j = 0; j < (size_t) count; ++j)
+            covered += juce::jlimit (0.0f, 1.0f, std::min (bottom, hi[j]) - std::max (top, lo[j]));
+
+        return extraAlpha (covered / (float) subSamples);
+    }
+};
+
+void TraceCanvas::Column::record (juce::Range<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+
+    if (count > 0 && (count == maxDrawn || drawn[count - 1].getEnd() >= rows.getStart() && rows.getEnd() >= drawn[count - 1].getStart()))
+        drawn[count - 1] = drawn[count - 1].getUnionWith (rows);
+    else
+        drawn[count++] = rows;
+}
 
 TraceCanvas::Brush::Brush (std::initializer_list<Pen> pens)
 {
@@ -169,12 +198,8 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
     {
         bounds = frameBounds;
         frame = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
-        const auto h = (size_t) bounds.getHeight();
-        nearest.assign ((size_t) stripWidth * h, far);
-        openSpans.assign (h, {});
-        spans.reserve (1 << 12);
-        fullTop.assign ((size_t) bounds.getWidth(), 0);
-        fullBottom.assign ((size_t) bounds.getWidth(), 0);
+        columns.assign ((size_t) bounds.getWidth(), {});
+        nearest.assign ((size_t) bounds.getHeight(), far);
         rowColours.clear();
     }
 
@@ -194,233 +219,198 @@ void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h) const
         g.drawImageTransformed (frame, juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight()));
 }
 
+void TraceCanvas::forgetColumns (juce::Range<int> run)
+{
+    for (auto x = run.getStart(); x < run.getEnd(); ++x)
+        columns[(size_t) x] = {};
+}
+
 void TraceCanvas::stroke (const Line& line, const Brush& brush)
 {
     if (line.empty() || window.isEmpty())
         return;
 
-    const auto reach = brush.reach;
-
-    for (auto i = segmentAt (line, (float) window.getX() - reach); i + 1 < line.size() && line[i].x <= (float) window.getRight() + reach; ++i)
-        markSegment (line[i], line[i + 1], reach);
-
-    if (line.size() == 1)
-        markSegment (line.front(), line.front(), reach);
-
-    for (int y = window.getY(); y < window.getBottom(); ++y)
-        closeSpan (y);
-
     const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
-    const auto reach2 = reach * reach;
+    const auto reach = brush.reach, reach2 = reach * reach;
+    const auto segments = std::max<size_t> (1, line.size() - 1); // a lone point is a segment of no length
+    auto first = std::min (segments - 1, segmentAt (line, (float) window.getX() + 0.5f - reach));
 
-    for (const auto& span : spans)
+    for (int x = window.getX(); x < window.getRight(); ++x)
     {
-        auto* row = pixels.at (span.start, span.y);
+        const auto px = (float) x + 0.5f;
 
-        for (auto x = span.start; x < span.end; ++x, ++row)
-            if (const auto d2 = std::exchange (nearestAt (x, span.y), far); d2 < reach2)
-                row->blend (brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]);
+        // Segments that end before the reach (or where no x is known) are behind every later column.
+        while (first + 1 < segments && ! (line[first + 1].x >= px - reach))
+            ++first;
+
+        auto reached = juce::Range<int>::emptyRange (window.getY());
+
+        for (auto i = first; i < segments && ! (line[i].x > px + reach); ++i)
+            reached = reachSegment (px, line[i], line[std::min (i + 1, line.size() - 1)], reach, reached);
+
+        for (auto y = reached.getStart(); y < reached.getEnd(); ++y)
+            if (const auto d2 = nearest[(size_t) y]; d2 < reach2)
+                pixels.at (x, y)->blend (brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]);
+
+        columns[(size_t) x].record (reached);
     }
-
-    spans.clear();
 }
 
-void TraceCanvas::markSegment (Point a, Point b, float reach)
+juce::Range<int> TraceCanvas::reachSegment (float px, Point a, Point b, float reach, juce::Range<int> reached)
 {
-    if (! std::isfinite (a.x + a.y + b.x + b.y))
-        return;
+    if (! showable (a) || ! showable (b))
+        return reached;
+
+    // The heights the segment takes within reach of the column, then the rows that may lie within
+    // reach of them.
+    const auto left = std::min (a, b, [] (Point p, Point q)
+                                { return p.x < q.x; }),
+               right = a.x <= b.x ? b : a;
+    const auto from = std::max (left.x, px - reach), to = std::min (right.x, px + reach);
+
+    if (from > to)
+        return reached;
+
+    const auto slope = right.x > left.x ? (right.y - left.y) / (right.x - left.x) : 0.0f;
+    const auto low = std::min (left.y, right.y), high = std::max (left.y, right.y);
+    const auto y0 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (from - left.x)) : low;
+    const auto y1 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (to - left.x)) : high;
+    const auto rows = window.getVerticalRange().getIntersectionWith ({ floorToInt (std::min (y0, y1) - reach - 0.5f),
+                                                                       ceilToInt (std::max (y0, y1) + reach - 0.5f) + 1 });
+
+    if (rows.isEmpty())
+        return reached;
+
+    // Rows new to this column start out of reach.
+    const auto joined = reached.isEmpty() ? rows : reached.getUnionWith (rows);
+    std::fill (nearest.begin() + joined.getStart(), nearest.begin() + (reached.isEmpty() ? joined.getEnd() : reached.getStart()), far);
+    if (! reached.isEmpty())
+        std::fill (nearest.begin() + reached.getEnd(), nearest.begin() + joined.getEnd(), far);
 
     const auto d = b - a;
     const auto length2 = d.x * d.x + d.y * d.y;
     const auto inverseLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
-    const auto slanted = d.y * d.y > nearlyLevel * nearlyLevel * length2;
-    const auto xPerRow = slanted ? d.x / d.y : 0.0f;
-    const auto halfSpan = slanted ? reach * std::sqrt (length2) / std::abs (d.y) : 0.0f;
-    const auto boxLeft = std::min (a.x, b.x) - reach, boxRight = std::max (a.x, b.x) + reach;
-    const auto firstRow = std::max (window.getY(), floorToInt (std::min (a.y, b.y) - reach));
-    const auto lastRow = std::min (window.getBottom() - 1, floorToInt (std::max (a.y, b.y) + reach));
+    const auto qx0 = px - a.x, along0 = qx0 * d.x;
+    auto* distances = nearest.data() + rows.getStart();
+    const auto firstY = (float) rows.getStart() + 0.5f - a.y;
 
-    for (int y = firstRow; y <= lastRow; ++y)
+    for (int i = 0; i < rows.getLength(); ++i)
     {
-        const auto py = (float) y + 0.5f - a.y;
-        auto left = boxLeft, right = boxRight;
-
-        if (slanted)
-        {
-            const auto onLine = a.x + py * xPerRow;
-            left = std::max (left, onLine - halfSpan);
-            right = std::min (right, onLine + halfSpan);
-        }
-
-        const auto first = std::max (window.getX(), ceilToInt (left - 0.5f));
-        const auto end = std::min (window.getRight(), floorToInt (right - 0.5f) + 1);
-        if (first >= end)
-            continue;
-
-        auto* distances = &nearestAt (first, y);
-        const auto firstX = (float) first + 0.5f - a.x, alongY = py * d.y;
-
-        for (int i = 0; i < end - first; ++i)
-        {
-            const auto px = firstX + (float) i;
-            const auto t = std::min (1.0f, std::max (0.0f, (px * d.x + alongY) * inverseLength2));
-            const auto qx = px - d.x * t, qy = py - d.y * t;
-            distances[i] = std::min (distances[i], qx * qx + qy * qy);
-        }
-
-        extendSpan (y, first, end);
-    }
-}
-
-void TraceCanvas::extendSpan (int y, int start, int end)
-{
-    auto& open = openSpans[(size_t) y];
-
-    if (open.start < open.end && start <= open.end && end >= open.start)
-    {
-        open.start = std::min (open.start, start);
-        open.end = std::max (open.end, end);
-        return;
+        const auto py = firstY + (float) i;
+        const auto t = std::min (1.0f, std::max (0.0f, (along0 + py * d.y) * inverseLength2));
+        const auto qx = qx0 - d.x * t, qy = py - d.y * t;
+        distances[i] = std::min (distances[i], qx * qx + qy * qy);
     }
 
-    closeSpan (y);
-    open = { y, start, end };
+    return joined;
 }
 
-void TraceCanvas::closeSpan (int y)
+void TraceCanvas::measureArea (const Line& line, float edge, Extents& extents) const
 {
-    auto& open = openSpans[(size_t) y];
-
-    if (open.start < open.end)
-        spans.push_back (open);
-
-    open = {};
-}
-
-template <typename Painter>
-void TraceCanvas::fillArea (const Line& line, float edge, Painter& painter)
-{
-    if (window.isEmpty())
-        return;
-
-    // The area's extent in each column, then the rows it covers completely (or not at all) row
-    // by row, then the pixels it covers in part column by column.
-    std::array<ColumnExtent, stripWidth> extents;
     LineWalker walker (line, (float) window.getX());
     const auto rows = window.getVerticalRange();
-    auto firstFull = window.getRight(), lastFull = window.getX() - 1;
 
     for (int x = window.getX(); x < window.getRight(); ++x)
     {
         auto& extent = extents[(size_t) (x - window.getX())];
+        extent = {};
 
         for (int j = 0; j < subSamples; ++j)
             if (const auto y = walker.yAt ((float) x + ((float) j + 0.5f) / (float) subSamples); std::isfinite (y))
                 extent.add (y, edge);
 
-        auto top = 0, bottom = 0;
-
-        if (extent.count == subSamples)
-        {
-            top = rows.clipValue (ceilToInt (extent.maxLo()));
-            bottom = juce::jlimit (top, rows.getEnd(), floorToInt (extent.minHi()));
-        }
-
-        fullTop[(size_t) x] = top;
-        fullBottom[(size_t) x] = bottom;
-
-        if (top < bottom)
-        {
-            firstFull = std::min (firstFull, x);
-            lastFull = x;
-        }
-    }
-
-    if constexpr (Painter::laysEveryPixel)
-    {
-        layRows (juce::Range<int> (firstFull, std::max (firstFull, lastFull + 1)), painter);
-    }
-    else
-    {
-        for (auto x = firstFull; x <= lastFull; ++x)
-            painter.column (x, fullTop[(size_t) x], fullBottom[(size_t) x]);
-    }
-
-    for (int x = window.getX(); x < window.getRight(); ++x)
-    {
-        const auto& extent = extents[(size_t) (x - window.getX())];
-
         if (extent.count == 0)
             continue;
 
-        const auto top = fullTop[(size_t) x], bottom = fullBottom[(size_t) x];
         const auto rowTop = rows.clipValue (floorToInt (extent.minLo()));
-        const auto rowEnd = juce::jlimit (rowTop, rows.getEnd(), ceilToInt (extent.maxHi()));
-        const auto partial = top < bottom ? std::array<juce::Range<int>, 2> { { { rowTop, top }, { bottom, rowEnd } } }
-                                          : std::array<juce::Range<int>, 2> { { { rowTop, rowEnd }, {} } };
+        extent.rows = { rowTop, juce::jlimit (rowTop, rows.getEnd(), ceilToInt (extent.maxHi())) };
 
-        for (const auto part : partial)
-            for (auto y = part.getStart(); y < part.getEnd(); ++y)
-                if (const auto amount = extent.coverage (y); amount > 0)
-                    painter.pixel (x, y, amount);
+        if (extent.count == subSamples)
+        {
+            const auto top = rows.clipValue (ceilToInt (extent.maxLo()));
+            extent.full = { top, juce::jlimit (top, rows.getEnd(), floorToInt (extent.minHi())) };
+        }
     }
 }
 
 template <typename Painter>
-void TraceCanvas::layRows (juce::Range<int> columns, Painter& painter)
+void TraceCanvas::paintEdges (const Extents& extents, Painter& painter) const
 {
-    // Rows that every column between the first and last covered ones covers, and the rows any
-    // of them covers: only the rows between take a scan of the columns.
+    for (int x = window.getX(); x < window.getRight(); ++x)
+        for (const auto part : extents[(size_t) (x - window.getX())].partial())
+            for (auto y = part.getStart(); y < part.getEnd(); ++y)
+                if (const auto amount = extents[(size_t) (x - window.getX())].coverage (y); amount > 0)
+                    painter.pixel (x, y, amount);
+}
+
+template <typename Painter>
+void TraceCanvas::layRows (juce::Range<int> run, const Extents& extents, Painter& painter) const
+{
+    // Rows that every column of the run covers, and the rows any of them covers: only the rows
+    // between take a scan of the columns.
     auto someCovered = juce::Range<int>::emptyRange (window.getY());
     auto allCovered = window.getVerticalRange();
+    const auto full = [&] (int x)
+    { return extents[(size_t) (x - window.getX())].full; };
 
-    for (auto x = columns.getStart(); x < columns.getEnd(); ++x)
+    for (auto x = run.getStart(); x < run.getEnd(); ++x)
     {
-        const juce::Range<int> covered (fullTop[(size_t) x], fullBottom[(size_t) x]);
-        someCovered = someCovered.isEmpty() ? covered : someCovered.getUnionWith (covered);
-        allCovered = allCovered.getIntersectionWith (covered);
+        if (! full (x).isEmpty())
+            someCovered = someCovered.isEmpty() ? full (x) : someCovered.getUnionWith (full (x));
+
+        allCovered = allCovered.getIntersectionWith (full (x));
     }
-
-    const auto covers = [this] (int x, int y)
-    { return fullTop[(size_t) x] <= y && y < fullBottom[(size_t) x]; };
-    const auto lay = [&painter] (bool covered, int y, int start, int end)
-    {
-        if (start < end)
-            covered ? painter.run (y, start, end) : painter.outside (y, start, end);
-    };
 
     for (auto y = window.getY(); y < window.getBottom(); ++y)
     {
         if (! someCovered.contains (y))
-        {
-            lay (false, y, window.getX(), window.getRight());
-            continue;
-        }
+            painter.outside (y, run.getStart(), run.getEnd());
+        else if (allCovered.contains (y))
+            painter.run (y, run.getStart(), run.getEnd());
+        else
+            for (auto x = run.getStart(); x < run.getEnd();)
+            {
+                const auto start = x;
+                const auto covered = full (x).contains (y);
 
-        lay (false, y, window.getX(), columns.getStart());
-        lay (false, y, columns.getEnd(), window.getRight());
+                while (x < run.getEnd() && full (x).contains (y) == covered)
+                    ++x;
 
-        if (allCovered.contains (y))
-        {
-            lay (true, y, columns.getStart(), columns.getEnd());
-            continue;
-        }
-
-        for (auto x = columns.getStart(); x < columns.getEnd();)
-        {
-            const auto start = x;
-            const auto covered = covers (x, y);
-
-            while (x < columns.getEnd() && covers (x, y) == covered)
-                ++x;
-
-            lay (covered, y, start, x);
-        }
+                covered ? painter.run (y, start, x) : painter.outside (y, start, x);
+            }
     }
+}
+
+template <typename Painter>
+void TraceCanvas::layAgain (int x, const Column& column, const ColumnExtent& extent, Painter& painter) const
+{
+    const auto lay = [&] (juce::Range<int> rows)
+    { painter.column (x, rows.getIntersectionWith (window.getVerticalRange()), extent.full); };
+
+    for (size_t i = 0; i < column.count; ++i)
+        lay (column.drawn[i]);
+
+    // The area's edge starts from the plain image; rows between the old and the new shading change.
+    for (const auto part : extent.partial())
+        lay (part);
+    const auto before = column.shade, now = extent.full;
+
+    if (before.isEmpty() || now.isEmpty())
+    {
+        lay (before);
+        lay (now);
+        return;
+    }
+
+    lay ({ std::min (before.getStart(), now.getStart()), std::max (before.getStart(), now.getStart()) });
+    lay ({ std::min (before.getEnd(), now.getEnd()), std::max (before.getEnd(), now.getEnd()) });
 }
 
 void TraceCanvas::fillToEdge (const Line& line, float edge, const juce::ColourGradient& vertical)
 {
+    if (window.isEmpty())
+        return;
+
     if (rowColours.size() != (size_t) bounds.getHeight() || vertical != rowGradient)
     {
         // Made once per gradient and frame size, not per strip.
@@ -436,26 +426,80 @@ void TraceCanvas::fillToEdge (const Line& line, float edge, const juce::ColourGr
     }
 
     const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
+    const GradientPainter painter { pixels, rowColours };
+    Extents extents;
+    measureArea (line, edge, extents);
 
-    GradientPainter painter { pixels, rowColours };
+    for (int x = window.getX(); x < window.getRight(); ++x)
+    {
+        const auto& extent = extents[(size_t) (x - window.getX())];
+        painter.column (x, extent.full);
+        columns[(size_t) x].record (extent.rows);
+    }
 
-    fillArea (line, edge, painter);
+    paintEdges (extents, painter);
 }
 
 void TraceCanvas::layShaded (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded)
 {
+    if (window.isEmpty())
+        return;
+
     if (plain.getBounds() != bounds || shaded.getBounds() != bounds || plain.getFormat() != juce::Image::RGB || shaded.getFormat() != juce::Image::RGB)
     {
         jassertfalse;
+        forgetColumns (window.getHorizontalRange());
         return;
+    }
+
+    if (plain.getPixelData() != plainSource.getPixelData() || shaded.getPixelData() != shadedSource.getPixelData())
+    {
+        forgetColumns ({ 0, bounds.getWidth() });
+        plainSource = plain;
+        shadedSource = shaded;
     }
 
     const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
     const Pixels outside (plain, juce::Image::BitmapData::readOnly);
     const Pixels inside (shaded, juce::Image::BitmapData::readOnly);
+    const ShadePainter painter { pixels, outside, inside };
+    Extents extents;
+    measureArea (line, edge, extents);
 
-    ShadePainter painter { pixels, outside, inside };
+    // Columns drawn whole before are laid again where they changed; the others are laid whole,
+    // row by row over each run of them.
+    const auto wholeColumns = window.getVerticalRange() == bounds.getVerticalRange();
+    auto run = juce::Range<int>::emptyRange (window.getX());
 
-    fillArea (line, edge, painter);
+    for (int x = window.getX(); x <= window.getRight(); ++x)
+    {
+        if (x == window.getRight() || (wholeColumns && columns[(size_t) x].known))
+        {
+            if (! run.isEmpty())
+                layRows (run, extents, painter);
+
+            run = juce::Range<int>::emptyRange (x + 1);
+
+            if (x == window.getRight())
+                break;
+
+            layAgain (x, columns[(size_t) x], extents[(size_t) (x - window.getX())], painter);
+        }
+        else
+        {
+            run = run.withEnd (x + 1);
+        }
+
+        const auto& extent = extents[(size_t) (x - window.getX())];
+        auto& column = columns[(size_t) x];
+        column = {};
+        column.shade = extent.full;
+        column.known = wholeColumns;
+
+        for (const auto part : extent.partial())
+            column.record (part);
+    }
+
+    paintEdges (extents, painter);
 }
 } // namespace vise
