@@ -8,10 +8,12 @@ namespace
 {
 constexpr int screenWidth = 820, screenHeight = 516; // the editor's content area
 
-/** Dense program material through a peak compressor (threshold -18 dB, 4:1, 80 ms release):
-    a drum hit every 125 ms, accented every other one, over a steady bed. Every record differs. */
+/** Program material through a peak compressor (threshold -18 dB, 4:1, 80 ms release). Drums: a
+    hit every 125 ms, accented every other one, over a steady bed, so that every record differs
+    and the traces are steep. Otherwise a sustained part: a level swelling slowly by 6 dB. */
 struct Program
 {
+    bool drums = true;
     int sample = 0;
     float env = 0.0f;
 
@@ -25,7 +27,8 @@ struct Program
             const auto t = (float) sample / fs;
             const auto sinceHit = std::fmod (t, hitSeconds);
             const auto accent = std::fmod (t, 2.0f * hitSeconds) < hitSeconds ? 0.9f : 0.45f;
-            const auto peak = accent * std::exp (-sinceHit / 0.04f) + 0.05f;
+            const auto swell = 0.35f * juce::Decibels::decibelsToGain (3.0f * std::sin (juce::MathConstants<float>::twoPi * 0.4f * t));
+            const auto peak = drums ? accent * std::exp (-sinceHit / 0.04f) + 0.05f : swell;
             env = std::max (peak, env * release);
             const auto gainDb = -std::max (0.0f, 20.0f * std::log10 (env) + 18.0f) * 0.75f;
             feed.pushSample (peak, peak * juce::Decibels::decibelsToGain (gainDb), gainDb);
@@ -35,7 +38,8 @@ struct Program
 } // namespace
 
 // One display frame at 60 Hz with two new records: drain, playhead, and the full paint of the
-// three 721-point traces over the cached background, into a software image at the scale.
+// three 721-point traces over the cached background, into a software image at the scale; drums
+// (1) or a sustained part (0).
 static void BM_ScreenFrame (benchmark::State& state)
 {
     const auto scale = (float) state.range (0);
@@ -46,6 +50,7 @@ static void BM_ScreenFrame (benchmark::State& state)
     feed.prepare (48000.0);
 
     Program program;
+    program.drums = state.range (1) != 0;
     program.push (feed, 760);
     juce::Image target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true);
 
@@ -60,7 +65,7 @@ static void BM_ScreenFrame (benchmark::State& state)
 
     state.counters["backgroundRenders"] = screen.getBackgroundRenders();
 }
-BENCHMARK (BM_ScreenFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ScreenFrame)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "drums" })->Unit (benchmark::kMillisecond);
 
 // The cache miss: the static layer rendered again (size, scale or range changed).
 static void BM_ScreenBackgroundRender (benchmark::State& state)
