@@ -8,14 +8,13 @@ namespace vise
 {
 using namespace screendraw;
 
-const juce::Image& ScreenBackground::get (int w, int h, float scale, float rangeDb)
+const TraceCanvas::Backdrop& ScreenBackground::get (int w, int h, float scale, float rangeDb)
 {
     const auto hundredths = juce::roundToInt (juce::jmax (scale, 0.01f) * 100.0f);
 
-    if (w > 0 && h > 0 && (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! image.isValid()))
+    if (w > 0 && h > 0 && (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! backdrop.plain.isValid()))
     {
-        image = render (w, h, juce::jmax (scale, 0.01f), rangeDb);
-        shaded = shadedCopy (image, inputShade ((float) h), w, h);
+        backdrop = render (w, h, juce::jmax (scale, 0.01f), rangeDb);
         width = w;
         height = h;
         scaleHundredths = hundredths;
@@ -23,14 +22,39 @@ const juce::Image& ScreenBackground::get (int w, int h, float scale, float range
         ++renders;
     }
 
-    return image;
+    return backdrop;
 }
 
-juce::Image ScreenBackground::shadedCopy (const juce::Image& layer, const juce::ColourGradient& shade, int w, int h)
+TraceCanvas::Backdrop ScreenBackground::render (int w, int h, float scale, float rangeDb)
 {
-    auto copy = layer.createCopy();
+    TraceCanvas::Backdrop result;
+    result.plain = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false, juce::SoftwareImageType());
+    const auto toPixels = juce::AffineTransform::scale ((float) result.plain.getWidth() / (float) w, (float) result.plain.getHeight() / (float) h);
+
+    {
+        juce::Graphics g (result.plain);
+        g.addTransform (toPixels);
+        paintLayer (g, (float) w, (float) h, rangeDb);
+    }
+
+    // The lane's rows, with a row to spare below for the reduction line's anti-aliased end.
+    const auto rows = result.plain.getHeight();
+    const auto laneTop = juce::jlimit (0, rows - 1, (int) std::floor (ScreenGeometry::laneTop * toPixels.mat11));
+    const juce::Range<int> lane (laneTop, juce::jlimit (laneTop + 1, rows, (int) std::ceil ((ScreenGeometry::laneTop + ScreenGeometry::laneHeight) * toPixels.mat11) + 1));
+
+    result.shaded = shadedRows (result.plain, { 0, rows }, inputShade ((float) h), toPixels);
+    result.lane = shadedRows (result.plain, lane, reductionShade(), toPixels);
+    result.laneShaded = shadedRows (result.shaded, lane, reductionShade(), toPixels);
+    result.laneTop = laneTop;
+    return result;
+}
+
+juce::Image ScreenBackground::shadedRows (const juce::Image& layer, juce::Range<int> rows, const juce::ColourGradient& shade, juce::AffineTransform toPixels)
+{
+    juce::Image copy (juce::Image::RGB, layer.getWidth(), rows.getLength(), false, juce::SoftwareImageType());
     juce::Graphics g (copy);
-    g.addTransform (juce::AffineTransform::scale ((float) copy.getWidth() / (float) w, (float) copy.getHeight() / (float) h));
+    g.drawImageAt (layer, 0, -rows.getStart());
+    g.addTransform (toPixels.translated (0.0f, (float) -rows.getStart()));
     g.setGradientFill (shade);
     g.fillAll();
     return copy;
@@ -42,14 +66,11 @@ juce::ColourGradient ScreenBackground::inputShade (float h)
     return juce::ColourGradient::vertical (grey.withAlpha (0.3f), ScreenGeometry::zeroDbY, grey.withAlpha (0.06f), h);
 }
 
-juce::Image ScreenBackground::render (int w, int h, float scale, float rangeDb)
+juce::ColourGradient ScreenBackground::reductionShade()
 {
-    juce::Image result (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false, juce::SoftwareImageType());
-    juce::Graphics g (result);
-    g.addTransform (juce::AffineTransform::scale ((float) result.getWidth() / (float) w,
-                                                  (float) result.getHeight() / (float) h));
-    paintLayer (g, (float) w, (float) h, rangeDb);
-    return result;
+    constexpr float fadedY = 77.0f;
+    const juce::Colour pale (240, 240, 244);
+    return juce::ColourGradient::vertical (pale.withAlpha (0.2f), ScreenGeometry::laneTop, pale.withAlpha (0.05f), fadedY);
 }
 
 void ScreenBackground::paintLayer (juce::Graphics& g, float w, float h, float rangeDb)

@@ -15,14 +15,16 @@ namespace
     using Pixel = juce::PixelRGB;
     using Point = juce::Point<float>;
 
-    /** An RGB image's pixels. */
+    /** An RGB image's pixels, addressed by frame rows: the image's first row is frame row top. */
     struct Pixels
     {
-        Pixels (const juce::Image& image, juce::Image::BitmapData::ReadWriteMode mode) : data (image, mode) {}
+        Pixels (const juce::Image& image, juce::Image::BitmapData::ReadWriteMode mode, int firstRow = 0)
+            : data (image, mode), top (firstRow) {}
 
-        Pixel* at (int x, int y) const { return reinterpret_cast<Pixel*> (data.getPixelPointer (x, y)); }
+        Pixel* at (int x, int y) const { return reinterpret_cast<Pixel*> (data.getPixelPointer (x, y - top)); }
 
         const juce::Image::BitmapData data;
+        const int top;
     };
 
     // Pixel indices from coordinates, limited far beyond any frame first so that no value overflows.
@@ -69,41 +71,63 @@ namespace
         size_t segment;
     };
 
-    /** Blends a colour per row over the area. */
-    struct GradientPainter
+    /** Lays pixels from the backdrop image that lies at each place: inside the input area or not,
+        inside the reduction area or not. */
+    struct BackdropPainter
     {
         const Pixels& pixels;
-        const std::vector<juce::PixelARGB>& colours;
+        std::array<const Pixels*, 4> sources; // plain, under the input, under the reduction, under both
 
-        void pixel (int x, int y, juce::uint32 amount) const { pixels.at (x, y)->blend (colours[(size_t) y], amount); }
+        const Pixels& source (bool input, bool reduction) const { return *sources[(size_t) input + 2 * (size_t) reduction]; }
 
-        void column (int x, juce::Range<int> rows) const
+        void run (int y, int start, int end, bool input, bool reduction) const
+        {
+            std::memcpy (pixels.at (start, y), source (input, reduction).at (start, y), (size_t) (end - start) * sizeof (Pixel));
+        }
+
+        void column (int x, juce::Range<int> rows, juce::Range<int> input, juce::Range<int> reduction) const
         {
             for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
-                pixels.at (x, y)->blend (colours[(size_t) y]);
+                *pixels.at (x, y) = *source (input.contains (y), reduction.contains (y)).at (x, y);
+        }
+
+        /** Moves a pixel towards the image inside an area by the part of it the area covers. */
+        void edge (int x, int y, juce::uint32 amount, bool input, bool reduction) const
+        {
+            pixels.at (x, y)->tween (*source (input, reduction).at (x, y), amount);
         }
     };
 
-    /** Lays pixels from the plain image, or from the shaded one inside the area. */
-    struct ShadePainter
+    /** The rows that every column of a run covers, and a span holding all the rows any covers. */
+    struct RunCover
     {
-        const Pixels &pixels, &outsidePixels, &insidePixels;
-
-        static void copy (const Pixels& to, const Pixels& from, int y, int start, int end)
+        template <typename Full>
+        RunCover (juce::Range<int> run, juce::Range<int> rows, Full&& full) : some (juce::Range<int>::emptyRange (rows.getStart())), all (rows)
         {
-            std::memcpy (to.at (start, y), from.at (start, y), (size_t) (end - start) * sizeof (Pixel));
+            for (auto x = run.getStart(); x < run.getEnd(); ++x)
+            {
+                if (const auto covered = full (x); ! covered.isEmpty())
+                    some = some.isEmpty() ? covered : some.getUnionWith (covered);
+
+                all = all.getIntersectionWith (full (x));
+            }
         }
 
-        void pixel (int x, int y, juce::uint32 amount) const { pixels.at (x, y)->tween (*insidePixels.at (x, y), amount); }
-        void run (int y, int start, int end) const { copy (pixels, insidePixels, y, start, end); }
-        void outside (int y, int start, int end) const { copy (pixels, outsidePixels, y, start, end); }
+        /** True if every column of the run has row y alike. */
+        bool even (int y) const { return ! some.contains (y) || all.contains (y); }
 
-        void column (int x, juce::Range<int> rows, juce::Range<int> inside) const
-        {
-            for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
-                *pixels.at (x, y) = *(inside.contains (y) ? insidePixels : outsidePixels).at (x, y);
-        }
+        juce::Range<int> some, all;
     };
+
+    /** The rows that change between two ranges of covered rows. */
+    std::array<juce::Range<int>, 2> changedRows (juce::Range<int> before, juce::Range<int> now)
+    {
+        if (before.isEmpty() || now.isEmpty())
+            return { { before, now } };
+
+        return { { { std::min (before.getStart(), now.getStart()), std::max (before.getStart(), now.getStart()) },
+                   { std::min (before.getEnd(), now.getEnd()), std::max (before.getEnd(), now.getEnd()) } } };
+    }
 } // namespace
 
 /** The vertical extent of an area at a few points across one pixel column, and the rows it
@@ -200,7 +224,6 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
         frame = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
         columns.assign ((size_t) bounds.getWidth(), {});
         nearest.assign ((size_t) bounds.getHeight(), far);
-        rowColours.clear();
     }
 
     area = region.getIntersection (bounds);
@@ -305,10 +328,9 @@ juce::Range<int> TraceCanvas::reachSegment (float px, Point a, Point b, float re
     return joined;
 }
 
-void TraceCanvas::measureArea (const Line& line, float edge, Extents& extents) const
+void TraceCanvas::measureArea (const Line& line, float edge, juce::Range<int> rows, Extents& extents) const
 {
     LineWalker walker (line, (float) window.getX());
-    const auto rows = window.getVerticalRange();
 
     for (int x = window.getX(); x < window.getRight(); ++x)
     {
@@ -333,138 +355,129 @@ void TraceCanvas::measureArea (const Line& line, float edge, Extents& extents) c
     }
 }
 
-template <typename Painter>
-void TraceCanvas::paintEdges (const Extents& extents, Painter& painter) const
+template <typename Paint>
+void TraceCanvas::paintEdges (const Extents& extents, Paint&& paint) const
 {
     for (int x = window.getX(); x < window.getRight(); ++x)
         for (const auto part : extents[(size_t) (x - window.getX())].partial())
             for (auto y = part.getStart(); y < part.getEnd(); ++y)
                 if (const auto amount = extents[(size_t) (x - window.getX())].coverage (y); amount > 0)
-                    painter.pixel (x, y, amount);
+                    paint (x, y, amount);
 }
 
 template <typename Painter>
-void TraceCanvas::layRows (juce::Range<int> run, const Extents& extents, Painter& painter) const
+void TraceCanvas::layRows (juce::Range<int> run, const Extents& input, const Extents& reduction, const Painter& painter) const
 {
-    // Rows that every column of the run covers, and the rows any of them covers: only the rows
-    // between take a scan of the columns.
-    auto someCovered = juce::Range<int>::emptyRange (window.getY());
-    auto allCovered = window.getVerticalRange();
-    const auto full = [&] (int x)
-    { return extents[(size_t) (x - window.getX())].full; };
-
-    for (auto x = run.getStart(); x < run.getEnd(); ++x)
-    {
-        if (! full (x).isEmpty())
-            someCovered = someCovered.isEmpty() ? full (x) : someCovered.getUnionWith (full (x));
-
-        allCovered = allCovered.getIntersectionWith (full (x));
-    }
+    // Rows alike across the run are one copy; only the others take a scan of the columns.
+    const auto inputFull = [&] (int x)
+    { return input[(size_t) (x - window.getX())].full; };
+    const auto reductionFull = [&] (int x)
+    { return reduction[(size_t) (x - window.getX())].full; };
+    const RunCover inputCover (run, window.getVerticalRange(), inputFull), reductionCover (run, window.getVerticalRange(), reductionFull);
 
     for (auto y = window.getY(); y < window.getBottom(); ++y)
     {
-        if (! someCovered.contains (y))
-            painter.outside (y, run.getStart(), run.getEnd());
-        else if (allCovered.contains (y))
-            painter.run (y, run.getStart(), run.getEnd());
-        else
-            for (auto x = run.getStart(); x < run.getEnd();)
-            {
-                const auto start = x;
-                const auto covered = full (x).contains (y);
+        if (inputCover.even (y) && reductionCover.even (y))
+        {
+            painter.run (y, run.getStart(), run.getEnd(), inputCover.all.contains (y), reductionCover.all.contains (y));
+            continue;
+        }
 
-                while (x < run.getEnd() && full (x).contains (y) == covered)
-                    ++x;
+        for (auto x = run.getStart(); x < run.getEnd();)
+        {
+            const auto start = x;
+            const auto inInput = inputFull (x).contains (y), inReduction = reductionFull (x).contains (y);
 
-                covered ? painter.run (y, start, x) : painter.outside (y, start, x);
-            }
+            while (x < run.getEnd() && inputFull (x).contains (y) == inInput && reductionFull (x).contains (y) == inReduction)
+                ++x;
+
+            painter.run (y, start, x, inInput, inReduction);
+        }
     }
 }
 
 template <typename Painter>
-void TraceCanvas::layAgain (int x, const Column& column, const ColumnExtent& extent, Painter& painter) const
+void TraceCanvas::layAgain (int x, const Column& column, const ColumnExtent& input, const ColumnExtent& reduction, const Painter& painter) const
 {
     const auto lay = [&] (juce::Range<int> rows)
-    { painter.column (x, rows.getIntersectionWith (window.getVerticalRange()), extent.full); };
+    { painter.column (x, rows.getIntersectionWith (window.getVerticalRange()), input.full, reduction.full); };
 
     for (size_t i = 0; i < column.count; ++i)
         lay (column.drawn[i]);
 
-    // The area's edge starts from the plain image; rows between the old and the new shading change.
-    for (const auto part : extent.partial())
-        lay (part);
-    const auto before = column.shade, now = extent.full;
+    // An area's edge starts from what lies under it; rows between its old and new extent change.
+    for (const auto* extent : { &input, &reduction })
+        for (const auto part : extent->partial())
+            lay (part);
 
-    if (before.isEmpty() || now.isEmpty())
-    {
-        lay (before);
-        lay (now);
-        return;
-    }
+    for (const auto rows : changedRows (column.input, input.full))
+        lay (rows);
 
-    lay ({ std::min (before.getStart(), now.getStart()), std::max (before.getStart(), now.getStart()) });
-    lay ({ std::min (before.getEnd(), now.getEnd()), std::max (before.getEnd(), now.getEnd()) });
+    for (const auto rows : changedRows (column.reduction, reduction.full))
+        lay (rows);
 }
 
-void TraceCanvas::fillToEdge (const Line& line, float edge, const juce::ColourGradient& vertical)
+void TraceCanvas::remember (int x, const ColumnExtent& input, const ColumnExtent& reduction, bool known)
+{
+    auto& column = columns[(size_t) x];
+    column = {};
+    column.input = input.full;
+    column.reduction = reduction.full;
+    column.known = known;
+
+    for (const auto* extent : { &input, &reduction })
+        for (const auto part : extent->partial())
+            column.record (part);
+}
+
+bool TraceCanvas::fits (const Backdrop& backdrop) const
+{
+    const auto isRgb = [] (const juce::Image& image)
+    { return image.isValid() && image.getFormat() == juce::Image::RGB; };
+    const auto& lane = backdrop.lane;
+
+    return isRgb (backdrop.plain) && isRgb (backdrop.shaded) && isRgb (lane) && isRgb (backdrop.laneShaded)
+           && backdrop.plain.getBounds() == bounds && backdrop.shaded.getBounds() == bounds
+           && lane.getWidth() == bounds.getWidth() && backdrop.laneShaded.getBounds() == lane.getBounds()
+           && backdrop.laneTop >= 0 && backdrop.laneTop <= bounds.getHeight() - lane.getHeight();
+}
+
+void TraceCanvas::hold (const Backdrop& backdrop)
+{
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    { return a.getPixelData() == b.getPixelData(); };
+
+    if (same (backdrop.plain, held.plain) && same (backdrop.shaded, held.shaded) && same (backdrop.lane, held.lane)
+        && same (backdrop.laneShaded, held.laneShaded) && backdrop.laneTop == held.laneTop)
+        return;
+
+    forgetColumns ({ 0, bounds.getWidth() });
+    held = backdrop;
+}
+
+void TraceCanvas::lay (const Line& input, float inputEdge, const Line& reduction, float reductionEdge, const Backdrop& backdrop)
 {
     if (window.isEmpty())
         return;
 
-    if (rowColours.size() != (size_t) bounds.getHeight() || vertical != rowGradient)
-    {
-        // Made once per gradient and frame size, not per strip.
-        rowGradient = vertical;
-        rowColours.resize ((size_t) bounds.getHeight());
-        const auto gradientTop = vertical.point1.y, gradientSpan = vertical.point2.y - vertical.point1.y;
-
-        for (size_t y = 0; y < rowColours.size(); ++y)
-        {
-            const auto position = gradientSpan != 0.0f ? ((float) y + 0.5f - gradientTop) / gradientSpan : 0.0f;
-            rowColours[y] = vertical.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) position)).getPixelARGB();
-        }
-    }
-
-    const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
-    const GradientPainter painter { pixels, rowColours };
-    Extents extents;
-    measureArea (line, edge, extents);
-
-    for (int x = window.getX(); x < window.getRight(); ++x)
-    {
-        const auto& extent = extents[(size_t) (x - window.getX())];
-        painter.column (x, extent.full);
-        columns[(size_t) x].record (extent.rows);
-    }
-
-    paintEdges (extents, painter);
-}
-
-void TraceCanvas::layShaded (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded)
-{
-    if (window.isEmpty())
-        return;
-
-    if (plain.getBounds() != bounds || shaded.getBounds() != bounds || plain.getFormat() != juce::Image::RGB || shaded.getFormat() != juce::Image::RGB)
+    if (! fits (backdrop))
     {
         jassertfalse;
         forgetColumns (window.getHorizontalRange());
         return;
     }
 
-    if (plain.getPixelData() != plainSource.getPixelData() || shaded.getPixelData() != shadedSource.getPixelData())
-    {
-        forgetColumns ({ 0, bounds.getWidth() });
-        plainSource = plain;
-        shadedSource = shaded;
-    }
-
-    const Pixels pixels (frame, juce::Image::BitmapData::readWrite);
-    const Pixels outside (plain, juce::Image::BitmapData::readOnly);
-    const Pixels inside (shaded, juce::Image::BitmapData::readOnly);
-    const ShadePainter painter { pixels, outside, inside };
-    Extents extents;
-    measureArea (line, edge, extents);
+    hold (backdrop);
+    using Mode = juce::Image::BitmapData::ReadWriteMode;
+    const Pixels pixels (frame, Mode::readWrite), plain (backdrop.plain, Mode::readOnly), shaded (backdrop.shaded, Mode::readOnly);
+    const Pixels lane (backdrop.lane, Mode::readOnly, backdrop.laneTop), laneShaded (backdrop.laneShaded, Mode::readOnly, backdrop.laneTop);
+    const BackdropPainter painter { pixels, { &plain, &shaded, &lane, &laneShaded } };
+    const juce::Range<int> laneRows (backdrop.laneTop, backdrop.laneTop + backdrop.lane.getHeight());
+    Extents inputExtents, reductionExtents;
+    measureArea (input, inputEdge, window.getVerticalRange(), inputExtents);
+    measureArea (reduction, reductionEdge, window.getVerticalRange().getIntersectionWith (laneRows), reductionExtents);
+    const auto at = [&] (const Extents& extents, int x) -> const ColumnExtent&
+    { return extents[(size_t) (x - window.getX())]; };
 
     // Columns drawn whole before are laid again where they changed; the others are laid whole,
     // row by row over each run of them.
@@ -473,33 +486,28 @@ void TraceCanvas::layShaded (const Line& line, float edge, const juce::Image& pl
 
     for (int x = window.getX(); x <= window.getRight(); ++x)
     {
-        if (x == window.getRight() || (wholeColumns && columns[(size_t) x].known))
-        {
-            if (! run.isEmpty())
-                layRows (run, extents, painter);
-
-            run = juce::Range<int>::emptyRange (x + 1);
-
-            if (x == window.getRight())
-                break;
-
-            layAgain (x, columns[(size_t) x], extents[(size_t) (x - window.getX())], painter);
-        }
-        else
+        if (x < window.getRight() && ! (wholeColumns && columns[(size_t) x].known))
         {
             run = run.withEnd (x + 1);
+            remember (x, at (inputExtents, x), at (reductionExtents, x), wholeColumns);
+            continue;
         }
 
-        const auto& extent = extents[(size_t) (x - window.getX())];
-        auto& column = columns[(size_t) x];
-        column = {};
-        column.shade = extent.full;
-        column.known = wholeColumns;
+        if (! run.isEmpty())
+            layRows (run, inputExtents, reductionExtents, painter);
 
-        for (const auto part : extent.partial())
-            column.record (part);
+        run = juce::Range<int>::emptyRange (x + 1);
+
+        if (x < window.getRight())
+        {
+            layAgain (x, columns[(size_t) x], at (inputExtents, x), at (reductionExtents, x), painter);
+            remember (x, at (inputExtents, x), at (reductionExtents, x), wholeColumns);
+        }
     }
 
-    paintEdges (extents, painter);
+    paintEdges (inputExtents, [&] (int x, int y, juce::uint32 amount)
+                { painter.edge (x, y, amount, true, at (reductionExtents, x).full.contains (y)); });
+    paintEdges (reductionExtents, [&] (int x, int y, juce::uint32 amount)
+                { painter.edge (x, y, amount, at (inputExtents, x).full.contains (y), true); });
 }
 } // namespace vise

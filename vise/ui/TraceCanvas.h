@@ -8,18 +8,18 @@
 
 namespace vise
 {
-/** An opaque frame at device pixels, started from an RGB background, that takes the history
-    traces drawn straight into its pixels: strokes with round joints and ends, and areas between a trace
-    and a horizontal edge, anti-aliased per pixel.
+/** An opaque frame at device pixels, laid from RGB backdrop images, that takes the history
+    traces drawn straight into its pixels: strokes with round joints and ends, and areas between a
+    trace and a horizontal edge (laid from the backdrop's shaded images), anti-aliased per pixel.
 
     The traces run left to right (x never decreases), so everything is drawn column by column: a
     stroke keeps each pixel's distance to the nearest segment and blends once per pixel, so joints
     never blend twice, and an area is analysed per column.
 
     Consecutive frames share most of their pixels, so the frame is kept: each column remembers the
-    rows drawn over since its background was laid, and the next frame lays again only those and the
+    rows drawn over since its backdrop was laid, and the next frame lays again only those and the
     rows whose shading changed. A column drawn in part (a region shorter than the frame) or under a
-    new background is laid whole.
+    new backdrop is laid whole.
 
     Coordinates are the frame's pixels. Thread safety: none (message thread).
 */
@@ -48,7 +48,7 @@ public:
 
     /** Renders the region (frame pixels) of a frame of the given size and draws it into g over
         (0, 0, w, h) in g's units. The frame is made strip by strip: draw() runs once per strip,
-        its passes limited to the strip, and must first lay the strip's pixels (layShaded) and then
+        its passes limited to the strip, and must first lay the strip's pixels (lay) and then
         draw the same passes in the same order every frame. */
     template <typename Draw>
     void render (juce::Graphics& g, float w, float h, juce::Rectangle<int> frameBounds, juce::Rectangle<int> region, Draw&& draw)
@@ -63,15 +63,21 @@ public:
         drawFrame (g, w, h);
     }
 
+    /** What lies under the traces, as RGB images: the frame outside both areas and under the input
+        area, and the same over a band of rows (the lane) under the reduction area. */
+    struct Backdrop
+    {
+        juce::Image plain, shaded; // the frame's size
+        juce::Image lane, laneShaded; // the frame's width, rows from laneTop on
+        int laneTop = 0;
+    };
+
+    /** Lays the strip's pixels from the backdrop: the input area lies between its line and the row
+        y = inputEdge, the reduction area between its line and y = reductionEdge within the lane;
+        both are blended at their edges. Pixels that still hold what this would lay are left alone. */
+    void lay (const Line& input, float inputEdge, const Line& reduction, float reductionEdge, const Backdrop& backdrop);
+
     void stroke (const Line& line, const Brush& brush);
-
-    /** Fills the area between the line and the row y = edge, coloured by a vertical gradient. */
-    void fillToEdge (const Line& line, float edge, const juce::ColourGradient& vertical);
-
-    /** Lays the strip's pixels from two RGB images of the frame's size: the plain one, and inside
-        the area between the line and the row y = edge the shaded one (blended at the area's edge).
-        Pixels that still hold what this would lay are left alone. */
-    void layShaded (const Line& line, float edge, const juce::Image& plain, const juce::Image& shaded);
 
     static constexpr int stripWidth = 256;
 
@@ -79,14 +85,14 @@ private:
     struct ColumnExtent;
     using Extents = std::array<ColumnExtent, stripWidth>;
 
-    /** What a frame column holds over its background: the rows drawn over since the background
-        was laid, and the rows laid from the shaded image. */
+    /** What a frame column holds over its backdrop: the rows drawn over since the backdrop was
+        laid, and the rows laid as inside each area. */
     struct Column
     {
-        static constexpr size_t maxDrawn = 6;
+        static constexpr size_t maxDrawn = 8;
         std::array<juce::Range<int>, maxDrawn> drawn {};
         size_t count = 0;
-        juce::Range<int> shade;
+        juce::Range<int> input, reduction;
         bool known = false; // false: lay the whole column
 
         void record (juce::Range<int> rows);
@@ -95,22 +101,23 @@ private:
     juce::Rectangle<int> startFrame (juce::Rectangle<int> frameBounds, juce::Rectangle<int> region);
     juce::Rectangle<int> nextStrip (juce::Rectangle<int> strip) const;
     void drawFrame (juce::Graphics& g, float w, float h) const;
-    void measureArea (const Line& line, float edge, Extents& extents) const;
+    bool fits (const Backdrop& backdrop) const;
+    void hold (const Backdrop& backdrop);
+    void measureArea (const Line& line, float edge, juce::Range<int> rows, Extents& extents) const;
+    template <typename Paint>
+    void paintEdges (const Extents& extents, Paint&& paint) const;
     template <typename Painter>
-    void paintEdges (const Extents& extents, Painter& painter) const;
+    void layRows (juce::Range<int> run, const Extents& input, const Extents& reduction, const Painter& painter) const;
     template <typename Painter>
-    void layRows (juce::Range<int> run, const Extents& extents, Painter& painter) const;
-    template <typename Painter>
-    void layAgain (int x, const Column& column, const ColumnExtent& extent, Painter& painter) const;
+    void layAgain (int x, const Column& column, const ColumnExtent& input, const ColumnExtent& reduction, const Painter& painter) const;
+    void remember (int x, const ColumnExtent& input, const ColumnExtent& reduction, bool known);
     juce::Range<int> reachSegment (float px, juce::Point<float> a, juce::Point<float> b, float reach, juce::Range<int> reached);
     void forgetColumns (juce::Range<int> run);
 
     juce::Image frame;
     juce::Rectangle<int> bounds, area, window; // the whole frame, the part drawn, and the strip being drawn
     std::vector<Column> columns;
-    juce::Image plainSource, shadedSource; // the background last laid, held so that a new one is always seen as new
-    std::vector<juce::PixelARGB> rowColours; // the last gradient filled, per frame row
-    juce::ColourGradient rowGradient;
+    Backdrop held; // the backdrop last laid, held so that a new one is always seen as new
     std::vector<float> nearest; // squared distance to the stroke, per row of the column being drawn
 };
 } // namespace vise

@@ -269,13 +269,13 @@ void ViseScreen::paint (juce::Graphics& g)
     const auto geo = geometry();
     const auto& backdrop = background.get (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), grRangeDb);
 
-    if (backdrop.isValid())
+    if (const auto& frame = backdrop.plain; frame.isValid())
     {
-        const auto toFrame = juce::AffineTransform::scale ((float) backdrop.getWidth() / geo.w, (float) backdrop.getHeight() / geo.h);
+        const auto toFrame = juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
         buildTraces (geo, toFrame);
         const auto region = g.getClipBounds().toFloat().transformedBy (toFrame).getSmallestIntegerContainer().expanded (1);
-        canvas.render (g, geo.w, geo.h, backdrop.getBounds(), region, [&]
-                       { paintTraces (geo, toFrame); });
+        canvas.render (g, geo.w, geo.h, frame.getBounds(), region, [&]
+                       { paintTraces (geo, toFrame, backdrop); });
     }
 
     paintThreshold (g, geo);
@@ -322,21 +322,16 @@ struct ViseScreen::Brushes
     const TraceCanvas::Brush input, output, reduction;
 };
 
-void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)
+void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop)
 {
     const auto pixel = std::sqrt (std::abs (toFrame.getDeterminant())); // frame pixels per unit
 
     if (brushes == nullptr || brushes->pixel != pixel)
         brushes = std::make_unique<Brushes> (pixel);
 
-    const juce::Colour reductionFill (240, 240, 244);
-    const auto top = ScreenGeometry::laneTop * toFrame.mat11;
-    const auto reductionShade = juce::ColourGradient::vertical (reductionFill.withAlpha (0.2f), top, reductionFill.withAlpha (0.05f), 77.0f * toFrame.mat11);
-
-    canvas.layShaded (inputPoints.get(), geo.h * toFrame.mat11, background.getPlain(), background.getShaded());
+    canvas.lay (inputPoints.get(), geo.h * toFrame.mat11, reductionPoints.get(), ScreenGeometry::laneTop * toFrame.mat11, backdrop);
     canvas.stroke (inputPoints.get(), brushes->input);
     canvas.stroke (outputPoints.get(), brushes->output);
-    canvas.fillToEdge (reductionPoints.get(), top, reductionShade);
     canvas.stroke (reductionPoints.get(), brushes->reduction);
 }
 

@@ -76,7 +76,7 @@ private:
     void refreshHoverText();
     void setHoverText (const juce::String& text);
     void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
-    void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
+    void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
     void paintReadout (juce::Graphics& g, const ScreenGeometry& geo);
 
