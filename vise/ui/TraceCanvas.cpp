@@ -87,8 +87,24 @@ namespace
 
         void column (int x, juce::Range<int> rows, juce::Range<int> input, juce::Range<int> reduction) const
         {
-            for (auto y = rows.getStart(); y < rows.getEnd(); ++y)
-                *pixels.at (x, y) = *source (input.contains (y), reduction.contains (y)).at (x, y);
+            // Piece by piece between the areas' bounds, each piece from one image.
+            for (auto y = rows.getStart(); y < rows.getEnd();)
+            {
+                auto end = rows.getEnd();
+                for (const auto bound : { input.getStart(), input.getEnd(), reduction.getStart(), reduction.getEnd() })
+                    end = bound > y ? std::min (end, bound) : end;
+
+                const auto& from = source (input.contains (y), reduction.contains (y));
+                auto* to = pixels.at (x, y);
+                const auto* in = from.at (x, y);
+
+                for (; y < end; ++y)
+                {
+                    *to = *in;
+                    to = juce::addBytesToPointer (to, pixels.data.lineStride);
+                    in = juce::addBytesToPointer (in, from.data.lineStride);
+                }
+            }
         }
 
         /** Moves a pixel towards the image inside an area by the part of it the area covers. */
