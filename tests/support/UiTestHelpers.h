@@ -19,4 +19,14 @@ inline juce::Image paintToImage (juce::Component& c, float scale = 1.0f)
     c.paintEntireComponent (g, true);
     return image;
 }
+
+/** How many pixels of two images of the same size differ. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    auto count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
 } // namespace testing_support

@@ -1,5 +1,6 @@
 #include "tarrow/ui/TextPrimitives.h"
 
+#include "support/UiTestHelpers.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/Palette.h"
 
@@ -76,10 +77,5 @@ TEST (TextPrimitives, SnappedGlyphsLandOnDevicePixels)
         moved.draw (rg);
     }
 
-    int differing = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 100; ++x)
-            differing += image.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (testing_support::differingPixels (image, reference), 0);
 }

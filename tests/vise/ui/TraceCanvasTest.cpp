@@ -1,5 +1,7 @@
 #include "vise/ui/TraceCanvas.h"
 
+#include "support/UiTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -261,15 +263,6 @@ TraceCanvas::Line wander (int w, float low, float high, juce::Random& random)
     }
     return line;
 }
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    auto count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
 } // namespace
 
 // A kept frame, drawn over by frames of other traces, in part or in whole, and under a new
@@ -307,7 +300,7 @@ TEST (TraceCanvas, KeptFrameMatchesAFreshOne)
         if (regions[frame] == whole)
         {
             TraceCanvas fresh;
-            EXPECT_EQ (differingPixels (keptImage, renderLaid (fresh, backdrop, draw (fresh))), 0) << "frame " << frame;
+            EXPECT_EQ (testing_support::differingPixels (keptImage, renderLaid (fresh, backdrop, draw (fresh))), 0) << "frame " << frame;
         }
     }
 }

@@ -151,13 +151,7 @@ TEST_F (StripFixture, LevelsAtOrBelowSixtyDecibelsDrawNothing)
     };
 
     const auto differs = [&] (const juce::Image& a)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != silent.getPixelAt (x, y))
-                    return true;
-        return false;
-    };
+    { return testing_support::differingPixels (a, silent) > 0; };
 
     EXPECT_FALSE (differs (wellAfter (-60.0f)));
     EXPECT_FALSE (differs (wellAfter (-75.0f)));

@@ -1,5 +1,6 @@
 #include "tarrow/ui/basalt/Plate.h"
 
+#include "support/UiTestHelpers.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,6 @@ using namespace tarrow::basalt;
 
 namespace
 {
-int countDifferences (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
-
 struct FreezingParent : juce::Component, tarrow::RenderScaleFreeze
 {
 };
@@ -111,8 +103,8 @@ TEST (Plate, SameSeedSamePlateOtherSeedOtherStone)
     const auto a = renderPlate (160, 90, 2.0f, 7, 1);
     const auto b = renderPlate (160, 90, 2.0f, 7, 1);
     const auto c = renderPlate (160, 90, 2.0f, 8, 1);
-    EXPECT_EQ (countDifferences (a, b), 0);
-    EXPECT_GT (countDifferences (a, c), 1000);
+    EXPECT_EQ (testing_support::differingPixels (a, b), 0);
+    EXPECT_GT (testing_support::differingPixels (a, c), 1000);
 
     // Opaque body, transparent far corner of the margin.
     EXPECT_EQ (a.getPixelAt (a.getWidth() / 2, a.getHeight() / 2).getAlpha(), 255);
