@@ -1,5 +1,7 @@
 #include "vise/ui/ScreenBackground.h"
 
+#include "tarrow/ui/HugePageImage.h"
+
 #include "vise/ui/ScreenDrawing.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenText.h"
@@ -28,7 +30,7 @@ const TraceCanvas::Backdrop& ScreenBackground::get (int w, int h, float scale, f
 TraceCanvas::Backdrop ScreenBackground::render (int w, int h, float scale, float rangeDb)
 {
     TraceCanvas::Backdrop result;
-    result.plain = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false, juce::SoftwareImageType());
+    result.plain = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) w * scale)), juce::jmax (1, juce::roundToInt ((float) h * scale)), false, tarrow::HugePageImageType());
     const auto toPixels = juce::AffineTransform::scale ((float) result.plain.getWidth() / (float) w, (float) result.plain.getHeight() / (float) h);
 
     {
@@ -51,7 +53,7 @@ TraceCanvas::Backdrop ScreenBackground::render (int w, int h, float scale, float
 
 juce::Image ScreenBackground::shadedRows (const juce::Image& layer, juce::Range<int> rows, const juce::ColourGradient& shade, juce::AffineTransform toPixels)
 {
-    juce::Image copy (juce::Image::RGB, layer.getWidth(), rows.getLength(), false, juce::SoftwareImageType());
+    juce::Image copy (juce::Image::RGB, layer.getWidth(), rows.getLength(), false, tarrow::HugePageImageType());
     juce::Graphics g (copy);
     g.drawImageAt (layer, 0, -rows.getStart());
     g.addTransform (toPixels.translated (0.0f, (float) -rows.getStart()));

@@ -1,5 +1,7 @@
 #include "vise/ui/TraceCanvas.h"
 
+#include "tarrow/ui/HugePageImage.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -237,7 +239,7 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
     if (bounds != frameBounds)
     {
         bounds = frameBounds;
-        frame = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
+        frame = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, tarrow::HugePageImageType());
         columns.assign ((size_t) bounds.getWidth(), {});
         nearest.assign ((size_t) bounds.getHeight(), far);
     }
