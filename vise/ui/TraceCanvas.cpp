@@ -17,6 +17,15 @@ namespace
     using Pixel = juce::PixelRGB;
     using Point = juce::Point<float>;
 
+    /** Columns are walked one after another, and a row's cache line holds the pixels of many
+        columns: asking for the line to the right while in this column has it ready when the walk
+        gets there, instead of waiting for memory then. */
+    inline void fetchLineAhead (const Pixel* pixel)
+    {
+        constexpr int cacheLine = 64;
+        __builtin_prefetch (juce::addBytesToPointer (pixel, cacheLine));
+    }
+
     /** An RGB image's pixels, addressed by frame rows: the image's first row is frame row top. */
     struct Pixels
     {
@@ -102,6 +111,8 @@ namespace
 
                 for (; y < end; ++y)
                 {
+                    fetchLineAhead (in);
+                    fetchLineAhead (to);
                     *to = *in;
                     to = juce::addBytesToPointer (to, pixels.data.lineStride);
                     in = juce::addBytesToPointer (in, from.data.lineStride);
@@ -290,8 +301,11 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
             reached = reachSegment (px, line[i], line[std::min (i + 1, line.size() - 1)], reach, reached);
 
         for (auto y = reached.getStart(); y < reached.getEnd(); ++y)
+        {
+            fetchLineAhead (pixels.at (x, y));
             if (const auto d2 = nearest[(size_t) y]; d2 < reach2)
                 pixels.at (x, y)->blend (brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]);
+        }
 
         columns[(size_t) x].record (reached);
     }
