@@ -60,7 +60,9 @@ TEST (HugePageImage, BehavesAsASoftwareImage)
         }
 
 #if JUCE_LINUX
-        EXPECT_EQ (HugePageImageType::isOnHugePages (image), c.large) << "large images are offered to the system for huge pages";
+        // A kernel built without huge pages has no such switch and declines them.
+        const auto kernelHasThem = juce::File ("/sys/kernel/mm/transparent_hugepage/enabled").exists();
+        EXPECT_EQ (HugePageImageType::isOnHugePages (image), c.large && kernelHasThem) << "large images are offered to the system for huge pages";
 #else
         EXPECT_FALSE (HugePageImageType::isOnHugePages (image));
 #endif
