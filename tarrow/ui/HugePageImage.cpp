@@ -9,6 +9,7 @@ namespace tarrow
 namespace
 {
     constexpr size_t hugePageBytes = size_t { 2 } << 20;
+    constexpr size_t smallestOnHugePages = hugePageBytes / 2; // below this, rounding up wastes more than it spares
     constexpr int typeId = 0x74687067; // distinct from JUCE's own image types
 
     /** Pixel memory: mapped on huge-page boundaries where that is worth asking for, else from the heap. */
@@ -18,7 +19,7 @@ namespace
         PixelMemory (size_t bytes, bool clear)
         {
 #if JUCE_LINUX
-            if (bytes >= hugePageBytes)
+            if (bytes >= smallestOnHugePages)
                 mapAligned (bytes);
 #endif
             if (data == nullptr)

@@ -5,7 +5,7 @@
 namespace tarrow
 {
 /** Software images for large, long-lived pixel buffers that are walked down their columns. On
-    Linux the pixels of an image of a few megabytes or more are asked to lie on huge pages, which
+    Linux the pixels of an image of a megabyte or more are asked to lie on huge pages, which
     spares the address translations of a walk that crosses a page on every row; the system may
     decline, and then they are ordinary pages. Elsewhere, and for small images, they are ordinary
     software images. Either way the image behaves as a software image in every respect.

@@ -17,6 +17,8 @@ const Case cases[] {
     { juce::Image::RGB, 17, 9, false },
     { juce::Image::ARGB, 17, 9, false },
     { juce::Image::SingleChannel, 17, 9, false },
+    { juce::Image::RGB, 600, 400, false }, // under a megabyte
+    { juce::Image::RGB, 820, 516, true }, // over a megabyte, under a huge page
     { juce::Image::RGB, 1641, 1033, true }, // an odd width: rows padded to four bytes
     { juce::Image::ARGB, 1024, 512, true }, // exactly one huge page
 };
