@@ -20,7 +20,7 @@ namespace
     /** Columns are walked one after another, and a row's cache line holds the pixels of many
         columns: asking for the line to the right while in this column has it ready when the walk
         gets there, instead of waiting for memory then. */
-    inline void fetchLineAhead (const Pixel* pixel)
+    void fetchLineAhead (const Pixel* pixel)
     {
         constexpr int cacheLine = 64;
         __builtin_prefetch (juce::addBytesToPointer (pixel, cacheLine));
