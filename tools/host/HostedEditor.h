@@ -34,6 +34,9 @@ public:
         the size the window has then. */
     juce::Rectangle<int> requestSize (int width, int height);
 
+    /** One step of a drag: sets the window's size and returns at once. */
+    void setSize (int width, int height) { editor->setSize (width, height); }
+
 private:
     explicit HostedEditor (juce::AudioProcessorEditor* created);
 

@@ -2,6 +2,7 @@
 
 #include "DemoSignal.h"
 #include "HostedEditor.h"
+#include "LiveMeasure.h"
 #include "ScreenPicture.h"
 
 #include <iostream>
@@ -14,13 +15,44 @@ namespace
     constexpr int blockSize = 256;
     constexpr double loopSeconds = 8.0;
     constexpr int pollMs = 50;
+    constexpr double silenceGain = 1.0e-6; // -120 dB
+    constexpr double toneHz = 1000.0;
+    constexpr float toneLoud = 0.5f, toneQuiet = 0.0316f; // -6 and -30 dBFS
+    constexpr int warmUpMs = 2000; // the editor's first frames and the history's backlog
+    constexpr int sweepSteps = 40;
+    constexpr int settleAfterSweepMs = 1000;
+
+    juce::AudioBuffer<float> makeTone()
+    {
+        juce::AudioBuffer<float> out (2, (int) (loopSeconds * sampleRate));
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto level = ((int) t) % 2 == 0 ? toneLoud : toneQuiet;
+            const auto v = level * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * t);
+            out.setSample (0, i, v);
+            out.setSample (1, i, v);
+        }
+        return out;
+    }
+
+    juce::AudioBuffer<float> makeSignal (LiveSignal kind)
+    {
+        if (kind == LiveSignal::tone)
+            return makeTone();
+
+        auto demo = makeDemoSignal (sampleRate, loopSeconds);
+        if (kind == LiveSignal::silence)
+            demo.applyGain ((float) silenceGain);
+        return demo;
+    }
 
     /** Feeds the looped demo signal through the plug-in block by block at the pace of a sound card. */
     class AudioPlayer : private juce::Thread
     {
     public:
-        explicit AudioPlayer (juce::AudioPluginInstance& p)
-            : juce::Thread ("live audio"), plugin (p), signal (makeDemoSignal (sampleRate, loopSeconds))
+        AudioPlayer (juce::AudioPluginInstance& p, LiveSignal kind)
+            : juce::Thread ("live audio"), plugin (p), signal (makeSignal (kind))
         {
             plugin.prepareToPlay (sampleRate, blockSize);
             buffer.setSize (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels(), 2), blockSize);
@@ -34,6 +66,8 @@ namespace
         }
 
         int64_t blocksPlayed() const { return played.load(); }
+        /** The audio thread's own CPU clock after its latest block, in seconds. */
+        const std::atomic<double>& cpuSeconds() const { return cpu; }
 
     private:
         void run() override
@@ -48,6 +82,7 @@ namespace
                 position = (position + blockSize) % (signal.getNumSamples() - blockSize);
                 plugin.processBlock (buffer, midi);
                 ++played;
+                cpu = threadCpuSeconds();
 
                 next += blockMs;
                 const auto wait = next - juce::Time::getMillisecondCounterHiRes();
@@ -67,7 +102,44 @@ namespace
         juce::AudioBuffer<float> signal, buffer;
         juce::MidiBuffer midi;
         std::atomic<int64_t> played { 0 };
+        std::atomic<double> cpu { 0.0 };
     };
+
+    void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+    bool applySettings (HostedPlugin& hosted, const juce::StringArray& settings)
+    {
+        for (const auto& assignment : settings)
+        {
+            juce::String error;
+            const auto name = assignment.upToFirstOccurrenceOf ("=", false, false);
+            if (! assignment.contains ("=") || ! hosted.setParameterText (name, assignment.fromFirstOccurrenceOf ("=", false, false), error))
+            {
+                std::cerr << "error: --set " << assignment << ": " << error << "\n";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void runMeasurements (HostedEditor& editor, const LiveOptions& options, const std::atomic<double>& audioCpu)
+    {
+        pump (warmUpMs);
+
+        if (options.measureSeconds > 0.0)
+            std::cout << measureCpu (options.measureSeconds, pumpBlocking, audioCpu).describe() << std::endl;
+
+        if (options.resizeSweep)
+        {
+            const auto from = editor.size();
+            const auto sweep = sweepResize (
+                from.getWidth(), from.getHeight(), 1.0, 2.0, sweepSteps, [&] (int w, int h)
+                { editor.setSize (w, h); },
+                pumpBlocking);
+            std::cout << sweep.describe() << "\n";
+            std::cout << "after the drag, " << measureCpu (settleAfterSweepMs * 0.001, pumpBlocking, audioCpu).describe() << std::endl;
+        }
+    }
 
     void printParameters (juce::AudioPluginInstance& plugin)
     {
@@ -79,7 +151,13 @@ namespace
 int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
 {
     auto& plugin = hosted.instance();
-    AudioPlayer player (plugin);
+    if (! applySettings (hosted, options.settings))
+        return 1;
+
+    static const std::atomic<double> noAudio { 0.0 };
+    std::unique_ptr<AudioPlayer> player;
+    if (options.signal != LiveSignal::none)
+        player = std::make_unique<AudioPlayer> (plugin, options.signal);
 
     juce::String error;
     auto editor = HostedEditor::open (plugin, error);
@@ -88,6 +166,9 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
         std::cerr << "error: " << error << "\n";
         return 1;
     }
+
+    if (options.scale != 1.0)
+        editor->requestSize (juce::roundToInt (editor->size().getWidth() * options.scale), juce::roundToInt (editor->size().getHeight() * options.scale));
 
     const auto bounds = editor->screenBounds();
     const auto place = "window: " + juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
@@ -100,12 +181,16 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
         return 1;
     }
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + options.timeoutSeconds * 1000.0;
-    while (! options.stopFile.existsAsFile() && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (pollMs);
+    const auto measuring = options.measureSeconds > 0.0 || options.resizeSweep;
+    if (measuring)
+        runMeasurements (*editor, options, player != nullptr ? player->cpuSeconds() : noAudio);
 
-    const auto timedOut = ! options.stopFile.existsAsFile();
-    std::cout << "blocks: " << player.blocksPlayed() << "\n";
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + options.timeoutSeconds * 1000.0;
+    while (! measuring && ! options.stopFile.existsAsFile() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        pump (pollMs);
+
+    const auto timedOut = ! measuring && ! options.stopFile.existsAsFile();
+    std::cout << "blocks: " << (player != nullptr ? player->blocksPlayed() : 0) << "\n";
 
     if (options.picture != juce::File())
     {

@@ -4,12 +4,27 @@
 
 namespace host
 {
+/** What the audio thread plays: nothing at all, the demo signal at -120 dB, the demo signal, or a
+    1 kHz tone alternating between -6 and -30 dBFS every second. */
+enum class LiveSignal
+{
+    none,
+    silence,
+    demo,
+    tone
+};
+
 struct LiveOptions
 {
-    juce::File stopFile; // the session ends once this file exists
+    juce::File stopFile; // the session ends once this file exists (optional with a measurement)
     juce::File picture; // where the window's picture goes at the end (optional)
     juce::File readyFile; // receives the window's place once it is on screen (optional)
     double timeoutSeconds = 120.0;
+    LiveSignal signal = LiveSignal::demo;
+    double scale = 1.0; // interface size the window is dragged to before anything else
+    juce::StringArray settings; // NAME=TEXT, applied before the editor opens
+    double measureSeconds = 0.0; // > 0: report the CPU over this long, then end
+    bool resizeSweep = false; // drag the window from 100 % to 200 % and report each step's cost
 };
 
 /** Plays the demo signal through the plug-in in real time on an audio thread of its own while

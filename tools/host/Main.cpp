@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <vector>
 
 namespace
@@ -41,9 +42,13 @@ void usage()
                  "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
                  "     size it settles at and the state's uiScale; then closes it)\n"
                  "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
+                 "                   [--signal demo|tone|silence|none] [--scale F] [--set NAME=TEXT]...\n"
+                 "                   [--measure SECONDS] [--resize-sweep]\n"
                  "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
                  "     FILE exists; prints (and writes to the ready file) the window's place; at the end saves the\n"
-                 "     window's picture and prints every parameter)\n";
+                 "     window's picture and prints every parameter. --measure reports the process's CPU, the audio\n"
+                 "     thread's and their difference over SECONDS; --resize-sweep drags the window from 100 % to 200 %\n"
+                 "     and reports the message thread's CPU per step; either ends the session without FILE)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -616,8 +621,18 @@ int runLive (const juce::StringArray& args)
         return usage(), 2;
 
     host::LiveOptions options;
+    const std::map<juce::String, host::LiveSignal> signals { { "none", host::LiveSignal::none },
+                                                             { "silence", host::LiveSignal::silence },
+                                                             { "demo", host::LiveSignal::demo },
+                                                             { "tone", host::LiveSignal::tone } };
     for (int i = 1; i < args.size(); i += 2)
     {
+        if (args[i] == "--resize-sweep")
+        {
+            options.resizeSweep = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= args.size())
             return usage(), 2;
 
@@ -630,11 +645,19 @@ int runLive (const juce::StringArray& args)
             options.readyFile = value;
         else if (args[i] == "--timeout")
             options.timeoutSeconds = juce::jlimit (1.0, 3600.0, args[i + 1].getDoubleValue());
+        else if (args[i] == "--signal" && signals.count (args[i + 1]) > 0)
+            options.signal = signals.at (args[i + 1]);
+        else if (args[i] == "--scale")
+            options.scale = juce::jlimit (0.6, 3.0, args[i + 1].getDoubleValue());
+        else if (args[i] == "--set")
+            options.settings.add (args[i + 1]);
+        else if (args[i] == "--measure")
+            options.measureSeconds = juce::jlimit (0.0, 3600.0, args[i + 1].getDoubleValue());
         else
             return usage(), 2;
     }
 
-    if (options.stopFile == juce::File())
+    if (options.stopFile == juce::File() && options.measureSeconds <= 0.0 && ! options.resizeSweep)
         return fail ("live wants --stop-file FILE");
 
     juce::String error;

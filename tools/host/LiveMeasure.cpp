@@ -1,0 +1,107 @@
+#include "LiveMeasure.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace juce
+{
+// JUCE's own dispatch of one event, which sleeps in poll() until there is one.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace host
+{
+namespace
+{
+    constexpr int stepMs = 16; // one mouse-motion report of a drag at 60 Hz
+    constexpr double smoothFrameMs = 16.0;
+
+    double clockSeconds ([[maybe_unused]] int clock)
+    {
+#if JUCE_LINUX || JUCE_MAC
+        timespec t {};
+        if (clock_gettime (clock, &t) == 0)
+            return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+#endif
+        return 0.0;
+    }
+
+    juce::String percent (double v) { return juce::String (v, 2) + " %"; }
+} // namespace
+
+#if JUCE_LINUX || JUCE_MAC
+double processCpuSeconds()
+{
+    return clockSeconds (CLOCK_PROCESS_CPUTIME_ID);
+}
+double threadCpuSeconds() { return clockSeconds (CLOCK_THREAD_CPUTIME_ID); }
+#else
+double processCpuSeconds()
+{
+    return 0.0;
+}
+double threadCpuSeconds() { return 0.0; }
+#endif
+
+void pumpBlocking (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    auto woken = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (juce::jmax (1, milliseconds), [woken]
+                                 { *woken = true; });
+
+    while (! *woken || juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+juce::String CpuShare::describe() const
+{
+    return "cpu over " + juce::String (seconds, 1) + " s (% of one core): process " + percent (process) + ", audio thread "
+           + percent (audio) + ", process minus audio " + percent (editor()) + ", message thread " + percent (message);
+}
+
+CpuShare measureCpu (double seconds, const std::function<void (int)>& pump, const std::atomic<double>& audioCpu)
+{
+    const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+    const auto process0 = processCpuSeconds(), message0 = threadCpuSeconds(), audio0 = audioCpu.load();
+
+    pump (juce::roundToInt (seconds * 1000.0));
+
+    CpuShare share;
+    share.seconds = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
+    const auto toPercent = [&] (double cpu)
+    { return share.seconds > 0.0 ? 100.0 * cpu / share.seconds : 0.0; };
+    share.process = toPercent (processCpuSeconds() - process0);
+    share.audio = toPercent (audioCpu.load() - audio0);
+    share.message = toPercent (threadCpuSeconds() - message0);
+    return share;
+}
+
+juce::String ResizeSweep::describe() const
+{
+    auto sorted = stepMs;
+    sorted.sort();
+    const auto over = std::count_if (stepMs.begin(), stepMs.end(), [] (double ms)
+                                     { return ms >= smoothFrameMs; });
+    return "resize sweep: " + juce::String (stepMs.size()) + " steps, message thread per step: median "
+           + juce::String (sorted.isEmpty() ? 0.0 : sorted[sorted.size() / 2], 2) + " ms, max "
+           + juce::String (sorted.isEmpty() ? 0.0 : sorted.getLast(), 2) + " ms, steps at or over "
+           + juce::String (smoothFrameMs, 0) + " ms: " + juce::String ((int) over);
+}
+
+ResizeSweep sweepResize (int fromWidth, int fromHeight, double fromScale, double toScale, int steps, const std::function<void (int, int)>& resize, const std::function<void (int)>& pump)
+{
+    ResizeSweep sweep;
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto scale = fromScale + (toScale - fromScale) * i / steps;
+        const auto started = threadCpuSeconds();
+        resize (juce::roundToInt (fromWidth * scale), juce::roundToInt (fromHeight * scale));
+        pump (stepMs);
+        sweep.stepMs.add ((threadCpuSeconds() - started) * 1000.0);
+    }
+
+    return sweep;
+}
+} // namespace host
