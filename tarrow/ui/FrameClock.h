@@ -8,47 +8,52 @@ namespace tarrow
     0..0.1 s (1/60 s for the first frame). The vblank attachment exists only while animating, so
     a settled widget costs nothing per frame.
 
+    A widget fed from outside (a meter, a history) gives a wake check: once its frame callback
+    reports that everything settled, the clock sleeps, and a slow poll shared by every sleeping
+    clock asks the check a few times a second whether there is something to show again.
+
     Thread safety: message thread only.
 */
 class FrameClock
 {
 public:
-    FrameClock (juce::Component& owner, std::function<bool (float)> onFrame)
-        : component (owner), callback (std::move (onFrame)) {}
+    FrameClock (juce::Component& owner, std::function<bool (float)> onFrame, std::function<bool()> wakeCheck = {});
+
+    /** Meters and scrolling displays: every frame of a 60 Hz display, every other one of faster
+        display links (JUCE drives Linux windows at 100 Hz where the display states no rate). */
+    static constexpr float meterFrameInterval = 1.0f / 75.0f;
+
+    /** Calls back at most this often (seconds between frames; 0 = every display frame), with the
+        time of the frames skipped added to the next one's step. */
+    void setMinimumInterval (float seconds) noexcept { minimumInterval = seconds; }
+    ~FrameClock();
 
     /** Starts ticking (if not already); the callback returns false once everything settled. */
-    void start()
-    {
-        if (! attachment.isEmpty())
-            return;
+    void start();
 
-        lastMs = 0.0;
-        attachment = juce::VBlankAttachment (&component, [this]
-                                             { tick(); });
-    }
-
-    void stop() { attachment = juce::VBlankAttachment(); }
-    bool isRunning() { return ! attachment.isEmpty(); }
+    /** Stops ticking; a clock with a wake check goes on polling it. */
+    void stop();
+    bool isRunning() const noexcept { return running; }
+    bool isSleeping() const noexcept { return sleeping; }
 
     /** One frame with an explicit time step (tests and hosts without a display link). */
-    void tick (float dtSeconds)
-    {
-        if (! callback (dtSeconds))
-            stop();
-    }
+    void tick (float dtSeconds);
+
+    /** Runs every sleeping clock's wake check now, as the shared poll does (tests). */
+    static void pollSleepers();
 
 private:
-    void tick()
-    {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        const auto dt = lastMs <= 0.0 ? 1.0f / 60.0f : (float) juce::jlimit (0.0, 0.1, (now - lastMs) * 0.001);
-        lastMs = now;
-        tick (dt);
-    }
+    void tick();
+    void setSleeping (bool);
 
     juce::Component& component;
     std::function<bool (float)> callback;
+    std::function<bool()> wake;
     juce::VBlankAttachment attachment;
     double lastMs = 0.0;
+    float minimumInterval = 0.0f, skipped = 0.0f;
+    bool sleeping = false, running = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FrameClock)
 };
 } // namespace tarrow

@@ -344,6 +344,9 @@ void TarrowEditor::finishSetup()
 
 void TarrowEditor::paint (juce::Graphics& g)
 {
+    // The content is opaque: only the letterbox around it is the editor's to fill. A pixel of
+    // overlap stays for the content's edges off the pixel grid.
+    g.excludeClipRegion (content.getBoundsInParent().reduced (1));
     g.fillAll (currentPalette().skin == Skin::basalt ? juce::Colour (0xFF050506) : currentPalette().backdrop);
 }
 

@@ -14,12 +14,32 @@ namespace
 } // namespace
 
 ScreenHistory::ScreenHistory()
+    : levelFloorDb (std::numeric_limits<float>::lowest())
 {
     ring.fill (MeterRecord {});
 }
 
+bool ScreenHistory::looksAlike (const MeterRecord& a, const MeterRecord& b) const noexcept
+{
+    return std::max (a.inputDb, levelFloorDb) == std::max (b.inputDb, levelFloorDb)
+           && std::max (a.outputDb, levelFloorDb) == std::max (b.outputDb, levelFloorDb)
+           && a.gainReductionDb == b.gainReductionDb;
+}
+
+void ScreenHistory::setLevelFloor (float db) noexcept
+{
+    if (db == levelFloorDb)
+        return;
+
+    levelFloorDb = db;
+    steadyRecords = 1;
+    while (steadyRecords < ringSize && looksAlike (recordBack (steadyRecords), recordBack (0)))
+        ++steadyRecords;
+}
+
 void ScreenHistory::append (const MeterRecord& record) noexcept
 {
+    steadyRecords = looksAlike (record, recordBack (0)) ? std::min (steadyRecords + 1, ringSize) : 1;
     ring[(size_t) writeIndex] = record;
     writeIndex = (writeIndex + 1) % ringSize;
     received += 1.0;
@@ -46,6 +66,11 @@ bool ScreenHistory::advance (double dt) noexcept
     }
 
     return playhead != before;
+}
+
+void ScreenHistory::catchUp() noexcept
+{
+    playhead = std::max (playhead, received - targetSlack);
 }
 
 const MeterRecord& ScreenHistory::recordBack (int back) const noexcept

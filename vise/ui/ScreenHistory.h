@@ -27,6 +27,9 @@ public:
     /** Moves the playhead by one display frame of dt seconds; true when it moved. */
     bool advance (double dt) noexcept;
 
+    /** Brings the playhead to the newest records, less the usual slack (after a rest). */
+    void catchUp() noexcept;
+
     /** The record `back` records behind the newest, clamped to what the ring holds. */
     const MeterRecord& recordBack (int back) const noexcept;
 
@@ -40,12 +43,22 @@ public:
         back + half (the lower end limited at 0). */
     MeterRecord spanExtremes (int back, int half) const noexcept;
 
+    /** Levels at or below this many dB are drawn alike (at the screen's bottom). */
+    void setLevelFloor (float db) noexcept;
+
+    /** Every record in the ring looks like every other: scrolling changes nothing on screen. */
+    bool isSteady() const noexcept { return steadyRecords >= ringSize; }
+
     double getReceived() const noexcept { return received; }
     double getPlayhead() const noexcept { return playhead; }
     double getRate() const noexcept { return rate; }
 
 private:
+    bool looksAlike (const MeterRecord& a, const MeterRecord& b) const noexcept;
+
     std::array<MeterRecord, ringSize> ring;
+    float levelFloorDb;
+    int steadyRecords = ringSize; // the newest records that look like the newest one
     int writeIndex = 0;
     double received = 0.0;
     double playhead = 0.0, rate = 1.0, minLag = 1e9, rateClock = 0.0;

@@ -8,6 +8,8 @@
 #include "vise/ui/ScreenDrawing.h"
 #include "vise/ui/ScreenText.h"
 
+#include <limits>
+
 namespace vise
 {
 namespace
@@ -20,6 +22,8 @@ namespace
     constexpr float fineDrag = 0.15f;
     constexpr float wheelNotch = 0.234375f; // one notch of a common mouse wheel
     constexpr float wheelStepDb = 1.0f;
+
+    juce::Rectangle<float> readoutArea (const ScreenGeometry& geo) { return { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }; }
 
     bool isRangeChoice (double v) { return v == 6.0 || v == 12.0 || v == 24.0 || v == 48.0; }
 
@@ -44,10 +48,12 @@ ViseScreen::ViseScreen (ViseProcessor& p)
           [this] (float v)
           { thresholdChanged (v); },
           nullptr),
-      frameClock (*this, [this] (float dt)
-                  {
-          advanceFrame (dt);
-          return true; })
+      frameClock (
+          *this,
+          [this] (float dt)
+          { return advanceFrame (dt); },
+          [this]
+          { return wakeCheck(); })
 {
     setOpaque (true);
 
@@ -59,6 +65,7 @@ ViseScreen::ViseScreen (ViseProcessor& p)
     rangeSwitch.setter = [this] (float rangeDb)
     { setGrRange (rangeDb); };
     addAndMakeVisible (rangeSwitch);
+    frameClock.setMinimumInterval (tarrow::FrameClock::meterFrameInterval);
     frameClock.start();
     thresholdAttachment.sendInitialUpdate();
     updateHelp();
@@ -76,11 +83,12 @@ ScreenGeometry ViseScreen::geometry() const noexcept
 }
 
 //==============================================================================
-void ViseScreen::advanceFrame (double dt)
+bool ViseScreen::advanceFrame (double dt)
 {
     const auto arrived = processor.getMeterFeed().read ([this] (const MeterRecord& r)
                                                         { history.append (r); });
     const auto moved = history.advance (dt);
+    unreadRecords = unreadRecords || arrived > 0;
 
     grClock += dt;
     if (grClock >= readoutInterval)
@@ -99,13 +107,41 @@ void ViseScreen::advanceFrame (double dt)
         }
     }
 
-    if (arrived > 0 || moved || dragging)
+    // A history that looks the same everywhere scrolls without changing a pixel.
+    const auto steady = history.isSteady();
+    const auto repaintAll = dragging || ((arrived > 0 || moved) && ! (steady && shownSteady));
+    if (repaintAll)
+    {
+        shownSteady = steady;
         repaintUncovered (getLocalBounds());
+    }
+
+    return repaintAll || unreadRecords || hoverX >= 0.0f;
+}
+
+bool ViseScreen::wakeCheck()
+{
+    if (processor.getMeterFeed().getNumReady() == 0)
+        return false;
+
+    processor.getMeterFeed().read ([this] (const MeterRecord& r)
+                                   { history.append (r); });
+    history.catchUp();
+    return ! history.isSteady();
 }
 
 void ViseScreen::refreshGrText()
 {
-    grText = screentext::decibels (history.deepestReduction (readoutSpan));
+    if (! unreadRecords && grText.isNotEmpty())
+        return;
+
+    unreadRecords = false;
+    const auto text = screentext::decibels (history.deepestReduction (readoutSpan));
+    if (text == grText)
+        return;
+
+    grText = text;
+    repaintUncovered (readoutArea (geometry()).getSmallestIntegerContainer().expanded (1));
 }
 
 void ViseScreen::refreshHoverText()
@@ -156,7 +192,14 @@ void ViseScreen::updateHelp()
 }
 
 //==============================================================================
-void ViseScreen::resized() { rangeSwitch.setBounds (3, 40, 38, 22); }
+void ViseScreen::resized()
+{
+    rangeSwitch.setBounds (3, 40, 38, 22);
+
+    // Levels whose trace lies at the bottom edge or below all look alike.
+    const auto geo = geometry();
+    history.setLevelFloor (geo.pixelsPerDb() > 0.0f ? (ScreenGeometry::zeroDbY - geo.h) / geo.pixelsPerDb() : std::numeric_limits<float>::lowest());
+}
 
 void ViseScreen::mouseMove (const juce::MouseEvent& e)
 {
@@ -178,6 +221,7 @@ void ViseScreen::mouseMove (const juce::MouseEvent& e)
     {
         hoverX = x;
         hoverClock = readoutInterval;
+        frameClock.start();
 
         if (hoverX < 0.0f)
             setHoverText ({});
@@ -205,6 +249,7 @@ void ViseScreen::mouseDown (const juce::MouseEvent& e)
     dragLastY = e.position.y;
     dragValue = thresholdDb;
     thresholdAttachment.beginGesture();
+    frameClock.start();
     updateHelp();
 }
 
@@ -343,21 +388,21 @@ void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)
 
     // Three small drawings rather than one across the screen: less to copy each frame.
     const auto bead = geo.beadCentre (thresholdDb);
-    thresholdLine.draw (g, { 38.0f, y - 2.0f, geo.w - 60.0f, 4.0f }, key, [&] (juce::Graphics& ig)
+    thresholdLine.draw (g, this, { 38.0f, y - 2.0f, geo.w - 60.0f, 4.0f }, key, [&] (juce::Graphics& ig)
                         { screendraw::drawDashedLine (ig, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f); });
-    thresholdBead.draw (g, juce::Rectangle<float> (24.0f, 24.0f).withCentre (bead), key, [&] (juce::Graphics& ig)
+    thresholdBead.draw (g, this, juce::Rectangle<float> (24.0f, 24.0f).withCentre (bead), key, [&] (juce::Graphics& ig)
                         { screendraw::drawBead (ig, bead, 7.0f, lit); });
-    thresholdLabel.draw (g, { 52.0f, y - 26.0f, 244.0f, 22.0f }, key, [&] (juce::Graphics& ig)
+    thresholdLabel.draw (g, this, { 52.0f, y - 26.0f, 244.0f, 22.0f }, key, [&] (juce::Graphics& ig)
                          { screendraw::drawScreenText (ig, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3); });
 }
 
 void ViseScreen::paintReadout (juce::Graphics& g, const ScreenGeometry& geo)
 {
     const auto value = grText.isEmpty() ? juce::String ("0.0") : grText;
-    const juce::Rectangle<float> box { geo.w - 180.0f, 132.0f, 132.0f, 46.0f };
+    const auto box = readoutArea (geo);
     const auto key = value + " skin " + juce::String ((int) tarrow::currentPalette().skin);
 
-    readoutDrawing.draw (g, box, key, [&] (juce::Graphics& ig)
+    readoutDrawing.draw (g, this, box, key, [&] (juce::Graphics& ig)
                          { screendraw::drawReadoutBox (ig, box, "GR", value, "dB"); });
 }
 } // namespace vise

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tarrow/ui/CachedDrawing.h"
 #include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/basalt/GrRangeSwitch.h"
-#include "vise/ui/CachedDrawing.h"
 #include "vise/ui/ScreenBackground.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenHistory.h"
@@ -35,8 +35,14 @@ public:
         repaint them. */
     void setPlateAreas (std::vector<juce::Rectangle<int>> areas) { plateAreas = std::move (areas); }
 
-    /** One display frame, dt seconds after the previous one (the display link calls it). */
-    void advanceFrame (double dt);
+    /** One display frame, dt seconds after the previous one (the display link calls it); false
+        once nothing moves, so the display link can rest until wakeCheck finds news. */
+    bool advanceFrame (double dt);
+
+    /** Takes what the processor's history has sent while the display link rests; true when the
+        picture must move again. */
+    bool wakeCheck();
+    bool isAnimating() const noexcept { return frameClock.isRunning(); }
 
     /** The gain-reduction lane's range: 6, 12, 24 or 48 dB; stored in the state tree. */
     void setGrRange (float rangeDb);
@@ -94,13 +100,15 @@ private:
     float hoverX = -1.0f;
     juce::String hoverText, grText;
     double hoverClock = 0.0, grClock = 0.0;
+    bool unreadRecords = false; // arrived since the readout was last worked out
+    bool shownSteady = false; // the last whole repaint showed a steady history
     float wheelRemainder = 0.0f;
 
     std::vector<juce::Rectangle<int>> plateAreas;
     ScreenBackground background;
     TracePoints inputPoints, outputPoints, reductionPoints; // in frame pixels
     TraceCanvas canvas;
-    CachedDrawing thresholdLine, thresholdBead, thresholdLabel, readoutDrawing; // redrawn when the threshold or the reading changes
+    tarrow::CachedDrawing thresholdLine, thresholdBead, thresholdLabel, readoutDrawing; // redrawn when the threshold or the reading changes
     struct Brushes;
     std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;

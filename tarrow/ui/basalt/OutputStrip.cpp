@@ -5,6 +5,9 @@
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/basalt/Finishes.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tarrow::basalt
 {
 namespace
@@ -32,6 +35,19 @@ namespace
     {
         return juce::jmax (a.barDb, floorDb) != juce::jmax (b.barDb, floorDb)
                || juce::jmax (a.holdDb, floorDb) != juce::jmax (b.holdDb, floorDb) || a.clip != b.clip;
+    }
+
+    /** Two readings as one: the higher peak, the samples of both. */
+    LevelMeterSource::Reading merged (const LevelMeterSource::Reading& a, const LevelMeterSource::Reading& b)
+    {
+        auto r = b;
+        for (size_t ch = 0; ch < r.peak.size(); ++ch)
+        {
+            r.peak[ch] = juce::jmax (a.peak[ch], b.peak[ch]);
+            r.sumSquares[ch] += a.sumSquares[ch];
+            r.count[ch] += a.count[ch];
+        }
+        return r;
     }
 
     void drawLamp (juce::Graphics& g, juce::Point<float> c, bool lit)
@@ -79,16 +95,19 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
     : source (meterSource),
       knobs (std::move (stripKnobs)),
       label (labelText),
-      frames (*this, [this] (float dt)
-              {
-          advanceFrame (dt);
-          return true; })
+      frames (
+          *this,
+          [this] (float dt)
+          { return advanceFrame (dt); },
+          [this]
+          { return wakeCheck(); })
 {
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
 
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
 
+    frames.setMinimumInterval (FrameClock::meterFrameInterval);
     frames.start();
 }
 
@@ -128,10 +147,24 @@ juce::String OutputStrip::readoutText() const
     return maxPeakDb < 0.0f ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + magnitude : magnitude;
 }
 
-void OutputStrip::advanceFrame (float dt)
+bool OutputStrip::showsNews (const LevelMeterSource::Reading& reading) const
+{
+    for (size_t ch = 0; ch < reading.peak.size(); ++ch)
+        if (reading.count[ch] > 0 && (toDb (reading.peak[ch]) > floorDb || toDb (reading.peak[ch]) > maxPeakDb))
+            return true;
+    return false;
+}
+
+bool OutputStrip::wakeCheck()
+{
+    pending = merged (pending, source.take());
+    return showsNews (pending);
+}
+
+bool OutputStrip::advanceFrame (float dt)
 {
     clock += dt;
-    const auto reading = source.take();
+    const auto reading = merged (std::exchange (pending, {}), source.take());
     const auto before = channels;
     const auto peakBefore = maxPeakDb;
 
@@ -160,7 +193,13 @@ void OutputStrip::advanceFrame (float dt)
     }
 
     if (maxPeakDb != peakBefore || looksDifferent (before[0], channels[0]) || looksDifferent (before[1], channels[1]))
+    {
         repaint (meterArea);
+        return true;
+    }
+
+    return std::any_of (channels.begin(), channels.end(), [] (const Channel& c)
+                        { return c.barDb > floorDb || c.holdDb > floorDb; });
 }
 
 void OutputStrip::mouseDown (const juce::MouseEvent&)
@@ -215,15 +254,21 @@ void OutputStrip::resized()
 
 void OutputStrip::paint (juce::Graphics& g)
 {
+    const auto finishIndex = (int) finishOf (finish);
     const auto& material = materialFor (finishOf (finish));
-    paintStatic (g, material);
+    const auto sizeKey = juce::String (getWidth()) + "x" + juce::String (getHeight());
+    staticLayer.draw (g, this, getLocalBounds().toFloat(), sizeKey + " finish " + juce::String (finishIndex) + " " + label, [&] (juce::Graphics& sg)
+                      { paintStatic (sg, material); });
 
     const bool red = maxPeakDb >= clipDb;
-    drawValueText (g, readoutBox, readoutText(), 13.5f, {}, red ? clipRed : readoutPearl, 0, 1.0f);
+    const auto text = readoutText();
+    readout.draw (g, this, readoutBox.expanded (2.0f), text + (red ? " red" : ""), [&] (juce::Graphics& rg)
+                  { drawValueText (rg, readoutBox, text, 13.5f, {}, red ? clipRed : readoutPearl, 0, 1.0f); });
 
     for (size_t ch = 0; ch < channels.size(); ++ch)
         if (channels[ch].clip)
-            drawLamp (g, lamps[ch], true);
+            litLamps[ch].draw (g, this, juce::Rectangle<float> (8.0f * lampRadius, 8.0f * lampRadius).withCentre (lamps[ch]), "lit", [&] (juce::Graphics& lg)
+                               { drawLamp (lg, lamps[ch], true); });
 
     paintBars (g);
 }
@@ -260,11 +305,32 @@ void OutputStrip::paintStatic (juce::Graphics& g, const Material& material)
     }
 }
 
+void OutputStrip::paintBarFace (juce::Graphics& g, float x) const
+{
+    const auto y60 = positionOf (floorDb), y0 = positionOf (0.0f);
+    const juce::Rectangle<float> bar (x, y0, barWidth, well.getBottom() - y0);
+
+    juce::ColourGradient level ({ 110, 106, 128 }, x, y60, { 246, 244, 250 }, x, y0, false);
+    level.addColour ((y60 - positionOf (-24.0f)) / (y60 - y0), { 166, 162, 182 });
+    level.addColour ((y60 - positionOf (-9.0f)) / (y60 - y0), { 214, 211, 224 });
+    g.setGradientFill (level);
+    g.fillRect (bar);
+
+    const juce::Colour shade (16, 14, 24);
+    juce::ColourGradient cylinder (shade.withAlpha (0.34f), x, 0.0f, shade.withAlpha (0.42f), x + barWidth, 0.0f, false);
+    cylinder.addColour (0.16, shade.withAlpha (0.08f));
+    cylinder.addColour (0.36, juce::Colours::white.withAlpha (0.16f));
+    cylinder.addColour (0.58, juce::Colours::white.withAlpha (0.0f));
+    cylinder.addColour (0.84, shade.withAlpha (0.18f));
+    g.setGradientFill (cylinder);
+    g.fillRect (bar);
+}
+
 void OutputStrip::paintBars (juce::Graphics& g)
 {
     const auto scale = deviceScale (g);
     const auto bottom = well.getBottom();
-    const auto y60 = positionOf (floorDb), y0 = positionOf (0.0f);
+    const auto sizeKey = juce::String (getWidth()) + "x" + juce::String (getHeight());
 
     for (size_t ch = 0; ch < channels.size(); ++ch)
     {
@@ -276,20 +342,14 @@ void OutputStrip::paintBars (juce::Graphics& g)
             const auto top = std::round (positionOf (c.barDb) * scale) / scale;
             const juce::Rectangle<float> bar (x, top, barWidth, bottom - top);
 
-            juce::ColourGradient level ({ 110, 106, 128 }, x, y60, { 246, 244, 250 }, x, y0, false);
-            level.addColour ((y60 - positionOf (-24.0f)) / (y60 - y0), { 166, 162, 182 });
-            level.addColour ((y60 - positionOf (-9.0f)) / (y60 - y0), { 214, 211, 224 });
-            g.setGradientFill (level);
-            g.fillRect (bar);
-
-            const juce::Colour shade (16, 14, 24);
-            juce::ColourGradient cylinder (shade.withAlpha (0.34f), x, 0.0f, shade.withAlpha (0.42f), x + barWidth, 0.0f, false);
-            cylinder.addColour (0.16, shade.withAlpha (0.08f));
-            cylinder.addColour (0.36, juce::Colours::white.withAlpha (0.16f));
-            cylinder.addColour (0.58, juce::Colours::white.withAlpha (0.0f));
-            cylinder.addColour (0.84, shade.withAlpha (0.18f));
-            g.setGradientFill (cylinder);
-            g.fillRect (bar);
+            // The face at full height, cut down to the level.
+            g.saveState();
+            juce::Path cut;
+            cut.addRectangle (bar);
+            g.reduceClipRegion (cut);
+            barFaces[ch].draw (g, this, { x, positionOf (0.0f), barWidth, bottom - positionOf (0.0f) }, sizeKey, [&] (juce::Graphics& bg)
+                               { paintBarFace (bg, x); });
+            g.restoreState();
 
             g.setColour (juce::Colours::white.withAlpha (0.55f));
             g.fillRect (juce::Rectangle<float> (x, top, barWidth, 1.0f / scale));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/CachedDrawing.h"
 #include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/basalt/Finish.h"
 #include "tarrow/ui/basalt/Finishes.h"
@@ -41,8 +42,14 @@ public:
     /** A component laid out with knob `knobIndex` (-1 = none), e.g. a switch under it. */
     void setAccessory (juce::Component* accessory, int knobIndex);
 
-    /** One display frame dt seconds after the last: reads the source and moves the meter. */
-    void advanceFrame (float dtSeconds);
+    /** One display frame dt seconds after the last: reads the source and moves the meter; false
+        once nothing is left to show, so the display link can rest. */
+    bool advanceFrame (float dtSeconds);
+
+    /** While the display link rests: reads the source and keeps what it would show; true when
+        there is something. */
+    bool wakeCheck();
+    bool isAnimating() const noexcept { return frames.isRunning(); }
 
     const Channel& getChannel (int index) const noexcept { return channels[(size_t) index]; }
     float getMaxPeakDb() const noexcept { return maxPeakDb; }
@@ -62,6 +69,8 @@ public:
 private:
     void paintStatic (juce::Graphics&, const Material&);
     void paintBars (juce::Graphics&);
+    void paintBarFace (juce::Graphics&, float x) const;
+    bool showsNews (const LevelMeterSource::Reading&) const;
 
     LevelMeterSource& source;
     std::vector<Knob*> knobs;
@@ -72,12 +81,17 @@ private:
     std::array<Channel, 2> channels;
     float maxPeakDb = -120.0f;
     double clock = 0.0;
+    LevelMeterSource::Reading pending; // taken by the wake check, shown by the next frame
 
     juce::Rectangle<float> readoutBox, well;
     std::array<juce::Point<float>, 2> lamps;
     std::array<float, 2> barX {};
     juce::Rectangle<int> meterArea;
     PlateCache plate;
+    // What a frame shows is copied from these: the plate and everything fixed on it, the readout,
+    // the lit lamps and each bar at full height.
+    CachedDrawing staticLayer, readout;
+    std::array<CachedDrawing, 2> litLamps, barFaces;
     FrameClock frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)

@@ -1,5 +1,6 @@
 #include "tarrow/ui/basalt/Plate.h"
 
+#include "tarrow/ui/DevicePixels.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
 
 #include <algorithm>
@@ -213,6 +214,15 @@ juce::Image renderPlate (int width, int height, float scale, int seed, int mater
 
 namespace
 {
+    /** The image drawn once at another size, as it would be drawn scaled every frame. */
+    juce::Image resampled (const juce::Image& source, float factor)
+    {
+        juce::Image out (juce::Image::ARGB, (int) std::ceil ((float) source.getWidth() * factor), (int) std::ceil ((float) source.getHeight() * factor), true);
+        juce::Graphics g (out);
+        g.drawImageTransformed (source, juce::AffineTransform::scale (factor));
+        return out;
+    }
+
     /** Rendered plates shared by every editor of the process, so that reopening an editor does not
         render its stone again. Message thread only, like the drawing that uses it. */
     juce::Image sharedPlate (int width, int height, float scale, int seed, int material)
@@ -281,12 +291,19 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
         cache.seed = seed;
         cache.material = material;
         cache.wide = wide;
+        cache.device = {};
         ++cache.renders;
     }
 
-    const auto device = juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
-    const auto x = std::round ((area.getX() - (float) margin) * device) / device;
-    const auto y = std::round ((area.getY() - (float) margin) * device) / device;
-    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated (x, y));
+    const auto device = DevicePixels::of (g, owner);
+    const auto corner = ((area.getPosition() - juce::Point<float> ((float) margin, (float) margin)) * device.scale + device.origin).roundToInt();
+
+    if (! cache.device.isValid() || cache.deviceScale != device.scale)
+    {
+        cache.device = resampled (cache.image, device.scale / cache.scale);
+        cache.deviceScale = device.scale;
+    }
+
+    device.draw (g, cache.device, corner);
 }
 } // namespace tarrow::basalt

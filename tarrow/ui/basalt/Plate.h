@@ -14,11 +14,15 @@ struct PlateCache
     bool wide = false;
     /** How many times this record was rendered. */
     int renders = 0;
+    /** The image resampled once to the device's pixels, and the device scale it was made for. */
+    juce::Image device;
+    float deviceScale = 0.0f;
 };
 
 /** Draws the stone plate for the area, re-rendering into the cache only when its size, render
     scale (beyond 0.01) or parameters changed. The owner (any component of the editor) lets the
-    plate keep the editor's frozen render scale during a live resize.
+    plate keep the editor's frozen render scale during a live resize, and places it on whole
+    device pixels: the rendered image is resampled to the device once and then only copied.
 
     Thread safety: message thread only.
 */

@@ -1,4 +1,4 @@
-#include "vise/ui/CachedDrawing.h"
+#include "tarrow/ui/CachedDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,14 @@ juce::Image drawn (float scale, const std::function<void (juce::Graphics&)>& pai
 // the pixel scale changes.
 TEST (CachedDrawing, RedrawsOnlyForANewKeyOrScale)
 {
-    vise::CachedDrawing cached;
+    tarrow::CachedDrawing cached;
     const juce::Rectangle<float> area (8.0f, 8.0f, 32.0f, 17.0f);
 
     for (const auto scale : { 1.0f, 2.0f })
     {
         const auto direct = drawn (scale, paintMark);
         const auto copy = drawn (scale, [&] (juce::Graphics& g)
-                                 { cached.draw (g, area, "mark", paintMark); });
+                                 { cached.draw (g, nullptr, area, "mark", paintMark); });
 
         for (int y = 0; y < direct.getHeight(); ++y)
             for (int x = 0; x < direct.getWidth(); ++x)
@@ -43,9 +43,9 @@ TEST (CachedDrawing, RedrawsOnlyForANewKeyOrScale)
 
     EXPECT_EQ (cached.getRenders(), 2) << "once per scale";
     drawn (2.0f, [&] (juce::Graphics& g)
-           { cached.draw (g, area, "mark", paintMark); });
+           { cached.draw (g, nullptr, area, "mark", paintMark); });
     EXPECT_EQ (cached.getRenders(), 2) << "same key and scale: a copy";
     drawn (2.0f, [&] (juce::Graphics& g)
-           { cached.draw (g, area, "other", paintMark); });
+           { cached.draw (g, nullptr, area, "other", paintMark); });
     EXPECT_EQ (cached.getRenders(), 3);
 }

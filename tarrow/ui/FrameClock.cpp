@@ -1,0 +1,119 @@
+#include "tarrow/ui/FrameClock.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarrow
+{
+namespace
+{
+    constexpr int pollHz = 5; // a sleeping meter wakes within 0.2 s of new input
+    constexpr float maxStep = 0.1f; // s
+
+    /** The one slow timer behind every sleeping clock; it exists only while a clock sleeps. */
+    class SleepPoll : private juce::Timer
+    {
+    public:
+        static std::unique_ptr<SleepPoll>& instance()
+        {
+            static std::unique_ptr<SleepPoll> poll;
+            return poll;
+        }
+
+        std::vector<FrameClock*> sleepers;
+
+        SleepPoll() { startTimerHz (pollHz); }
+        ~SleepPoll() override { stopTimer(); }
+
+    private:
+        void timerCallback() override { FrameClock::pollSleepers(); }
+    };
+} // namespace
+
+FrameClock::FrameClock (juce::Component& owner, std::function<bool (float)> onFrame, std::function<bool()> wakeCheck)
+    : component (owner), callback (std::move (onFrame)), wake (std::move (wakeCheck))
+{
+}
+
+FrameClock::~FrameClock() { setSleeping (false); }
+
+void FrameClock::start()
+{
+    setSleeping (false);
+
+    if (isRunning())
+        return;
+
+    lastMs = 0.0;
+    skipped = 0.0f;
+    running = true;
+    attachment = juce::VBlankAttachment (&component, [this]
+                                         { tick(); });
+}
+
+void FrameClock::stop()
+{
+    attachment = juce::VBlankAttachment();
+    running = false;
+    setSleeping (wake != nullptr);
+}
+
+void FrameClock::tick (float dtSeconds)
+{
+    if (! callback (dtSeconds))
+        stop();
+}
+
+void FrameClock::tick()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto dt = lastMs <= 0.0 ? 1.0f / 60.0f : (float) juce::jlimit (0.0, (double) maxStep, (now - lastMs) * 0.001);
+    lastMs = now;
+
+    skipped += dt;
+    if (skipped < minimumInterval)
+        return;
+
+    const auto step = juce::jmin (skipped, maxStep);
+    skipped = 0.0f;
+    tick (step);
+}
+
+void FrameClock::setSleeping (bool shouldSleep)
+{
+    if (shouldSleep == sleeping)
+        return;
+
+    sleeping = shouldSleep;
+    auto& poll = SleepPoll::instance();
+
+    if (sleeping)
+    {
+        if (poll == nullptr)
+            poll = std::make_unique<SleepPoll>();
+        poll->sleepers.push_back (this);
+        return;
+    }
+
+    if (poll == nullptr)
+        return;
+
+    auto& list = poll->sleepers;
+    list.erase (std::remove (list.begin(), list.end(), this), list.end());
+    if (list.empty())
+        poll.reset();
+}
+
+void FrameClock::pollSleepers()
+{
+    auto& poll = SleepPoll::instance();
+    if (poll == nullptr)
+        return;
+
+    // A check may wake its clock, which leaves the list (and may end the poll): work on a copy.
+    const auto sleepers = poll->sleepers;
+    for (auto* clock : sleepers)
+        if (clock->wake())
+            clock->start();
+}
+} // namespace tarrow
