@@ -77,6 +77,14 @@ CpuShare measureCpu (double seconds, const std::function<void (int)>& pump, cons
     return share;
 }
 
+juce::String ResizeSweep::steps() const
+{
+    juce::StringArray texts;
+    for (auto ms : stepMs)
+        texts.add (juce::String (ms, 1));
+    return texts.joinIntoString (" ");
+}
+
 juce::String ResizeSweep::describe() const
 {
     auto sorted = stepMs;
@@ -86,7 +94,7 @@ juce::String ResizeSweep::describe() const
     return "resize sweep: " + juce::String (stepMs.size()) + " steps, message thread per step: median "
            + juce::String (sorted.isEmpty() ? 0.0 : sorted[sorted.size() / 2], 2) + " ms, max "
            + juce::String (sorted.isEmpty() ? 0.0 : sorted.getLast(), 2) + " ms, steps at or over "
-           + juce::String (smoothFrameMs, 0) + " ms: " + juce::String ((int) over);
+           + juce::String (smoothFrameMs, 0) + " ms: " + juce::String ((int) over) + "\nsteps (ms): " + steps();
 }
 
 ResizeSweep sweepResize (int fromWidth, int fromHeight, double fromScale, double toScale, int steps, const std::function<void (int, int)>& resize, const std::function<void (int)>& pump)

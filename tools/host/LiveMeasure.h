@@ -39,6 +39,7 @@ struct ResizeSweep
 {
     juce::Array<double> stepMs;
     juce::String describe() const;
+    juce::String steps() const;
 };
 
 ResizeSweep sweepResize (int fromWidth, int fromHeight, double fromScale, double toScale, int steps, const std::function<void (int, int)>& resize, const std::function<void (int)>& pump);
