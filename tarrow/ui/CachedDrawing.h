@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/ui/DevicePixels.h"
+#include "tarrow/ui/RenderScaleFreeze.h"
 
 namespace tarrow
 {
@@ -23,6 +24,15 @@ public:
 
         if (pixels.isEmpty())
             return;
+
+        if (key == drawnKey && image.isValid() && ! device.matches (drawnDevice) && RenderScaleFreeze::isLive (owner))
+        {
+            // A live resize shows the kept image resampled; the settled size draws it again.
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageTransformed (image, juce::AffineTransform::translation (drawnPixels.getPosition().toFloat() - drawnDevice.origin).scaled (1.0f / drawnDevice.scale));
+            return;
+        }
 
         if (key != drawnKey || ! device.matches (drawnDevice) || pixels != drawnPixels || ! image.isValid())
         {

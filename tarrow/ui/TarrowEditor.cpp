@@ -2,12 +2,17 @@
 
 #include "tarrow/presets/UserSettings.h"
 #include "tarrow/ui/Help.h"
+#include "tarrow/ui/LiveResizeSnapshot.h"
 #include "tarrow/ui/Shapes.h"
 
 namespace tarrow
 {
 namespace
 {
+    // A live resize's stand-in picture is painted at most at the base size's pixels: made fast
+    // at its start, and stretched only while the drag lasts.
+    constexpr float maxSnapshotScale = 1.0f;
+
     std::weak_ptr<LookAndFeel> sharedLookAndFeel;
     int openEditorCount = 0;
 
@@ -365,6 +370,8 @@ void TarrowEditor::resized()
     if (frozenRenderScale > 0.0f && ! liveResize)
     {
         liveResize = true;
+        // The drag shows the content as it was, stretched; the settled size paints it anew.
+        content.setCachedComponentImage (new LiveResizeSnapshot (content, juce::jmin (s, maxSnapshotScale)));
 
 #if JUCE_WINDOWS
         if (auto* peer = getPeer())
@@ -423,6 +430,7 @@ void TarrowEditor::settle()
     lastWidth = w;
     lastHeight = h;
     liveResize = false;
+    content.setCachedComponentImage (nullptr);
 
 #if JUCE_WINDOWS
     if (auto* peer = getPeer())

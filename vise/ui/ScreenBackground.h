@@ -17,8 +17,9 @@ namespace vise
 class ScreenBackground
 {
 public:
-    /** The backdrop for a screen of w x h at the pixel scale, rendered first if it is out of date. */
-    const TraceCanvas::Backdrop& get (int w, int h, float scale, float rangeDb);
+    /** The backdrop for a screen of w x h at the pixel scale, rendered first if it is out of date;
+        with keepScale (a live resize) one made at another scale will do. */
+    const TraceCanvas::Backdrop& get (int w, int h, float scale, float rangeDb, bool keepScale = false);
 
     /** Renders the backdrop for a screen of w x h at the pixel scale. */
     static TraceCanvas::Backdrop render (int w, int h, float scale, float rangeDb);

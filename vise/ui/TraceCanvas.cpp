@@ -252,10 +252,13 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
         bounds = frameBounds;
         frame = juce::Image (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false, tarrow::HugePageImageType());
         columns.assign ((size_t) bounds.getWidth(), {});
+        changed.assign ((size_t) bounds.getWidth(), {});
         nearest.assign ((size_t) bounds.getHeight(), far);
     }
 
     area = region.getIntersection (bounds);
+    for (auto x = area.getX(); x < area.getRight(); ++x)
+        changed[(size_t) x] = {};
     return area.withWidth (std::min (stripWidth, area.getWidth()));
 }
 
@@ -267,8 +270,36 @@ juce::Rectangle<int> TraceCanvas::nextStrip (juce::Rectangle<int> strip) const
 
 void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h) const
 {
-    if (! area.isEmpty())
+    if (frame.isValid())
         g.drawImageTransformed (frame, juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight()));
+}
+
+void TraceCanvas::touch (int x, juce::Range<int> rows) const
+{
+    if (rows.isEmpty())
+        return;
+
+    auto& c = changed[(size_t) x];
+    c = c.isEmpty() ? rows : c.getUnionWith (rows);
+}
+
+juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
+{
+    juce::RectangleList<int> result;
+    const auto step = std::max (1, columnsPerRect);
+
+    for (auto x = area.getX(); x < area.getRight(); x += step)
+    {
+        auto rows = juce::Range<int>();
+        for (auto c = x; c < std::min (x + step, area.getRight()); ++c)
+            if (const auto r = changed[(size_t) c]; ! r.isEmpty())
+                rows = rows.isEmpty() ? r : rows.getUnionWith (r);
+
+        if (! rows.isEmpty())
+            result.addWithoutMerging ({ x, rows.getStart(), std::min (step, area.getRight() - x), rows.getLength() });
+    }
+
+    return result;
 }
 
 void TraceCanvas::forgetColumns (juce::Range<int> run)
@@ -308,6 +339,7 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
         }
 
         columns[(size_t) x].record (reached);
+        touch (x, reached);
     }
 }
 
@@ -432,7 +464,11 @@ template <typename Painter>
 void TraceCanvas::layAgain (int x, const Column& column, const ColumnExtent& input, const ColumnExtent& reduction, const Painter& painter) const
 {
     const auto lay = [&] (juce::Range<int> rows)
-    { painter.column (x, rows.getIntersectionWith (window.getVerticalRange()), input.full, reduction.full); };
+    {
+        const auto within = rows.getIntersectionWith (window.getVerticalRange());
+        painter.column (x, within, input.full, reduction.full);
+        touch (x, within);
+    };
 
     for (size_t i = 0; i < column.count; ++i)
         lay (column.drawn[i]);
@@ -526,7 +562,11 @@ void TraceCanvas::lay (const Line& input, float inputEdge, const Line& reduction
         }
 
         if (! run.isEmpty())
+        {
             layRows (run, inputExtents, reductionExtents, painter);
+            for (auto c = run.getStart(); c < run.getEnd(); ++c)
+                touch (c, window.getVerticalRange());
+        }
 
         run = juce::Range<int>::emptyRange (x + 1);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vise
@@ -53,6 +54,14 @@ public:
     template <typename Draw>
     void render (juce::Graphics& g, float w, float h, juce::Rectangle<int> frameBounds, juce::Rectangle<int> region, Draw&& draw)
     {
+        update (frameBounds, region, std::forward<Draw> (draw));
+        drawFrame (g, w, h);
+    }
+
+    /** Renders the region into the kept frame as render does, without drawing it anywhere. */
+    template <typename Draw>
+    void update (juce::Rectangle<int> frameBounds, juce::Rectangle<int> region, Draw&& draw)
+    {
         for (auto strip = startFrame (frameBounds, region); ! strip.isEmpty(); strip = nextStrip (strip))
         {
             window = strip;
@@ -60,8 +69,17 @@ public:
         }
 
         window = {};
-        drawFrame (g, w, h);
     }
+
+    /** Whether the kept frame has these bounds. */
+    bool holds (juce::Rectangle<int> frameBounds) const noexcept { return frame.isValid() && bounds == frameBounds; }
+
+    /** Draws the kept frame into g over (0, 0, w, h) in g's units. */
+    void drawFrame (juce::Graphics& g, float w, float h) const;
+
+    /** The frame pixels the last update may have changed, in rectangles `columnsPerRect` wide
+        (each the height of what changed in its columns). */
+    juce::RectangleList<int> changedArea (int columnsPerRect) const;
 
     /** What lies under the traces, as RGB images: the frame outside both areas and under the input
         area, and the same over a band of rows (the lane) under the reduction area. */
@@ -100,7 +118,7 @@ private:
 
     juce::Rectangle<int> startFrame (juce::Rectangle<int> frameBounds, juce::Rectangle<int> region);
     juce::Rectangle<int> nextStrip (juce::Rectangle<int> strip) const;
-    void drawFrame (juce::Graphics& g, float w, float h) const;
+    void touch (int x, juce::Range<int> rows) const;
     bool fits (const Backdrop& backdrop) const;
     void hold (const Backdrop& backdrop);
     void measureArea (const Line& line, float edge, juce::Range<int> rows, Extents& extents) const;
@@ -117,6 +135,7 @@ private:
     juce::Image frame;
     juce::Rectangle<int> bounds, area, window; // the whole frame, the part drawn, and the strip being drawn
     std::vector<Column> columns;
+    mutable std::vector<juce::Range<int>> changed; // per column, the rows written since the update began
     Backdrop held; // the backdrop last laid, held so that a new one is always seen as new
     std::vector<float> nearest; // squared distance to the stroke, per row of the column being drawn
 };

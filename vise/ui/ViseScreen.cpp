@@ -2,6 +2,7 @@
 
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/Palette.h"
+#include "tarrow/ui/RenderScaleFreeze.h"
 #include "tarrow/ui/Wheel.h"
 #include "vise/ParameterIds.h"
 #include "vise/ViseProcessor.h"
@@ -109,14 +110,40 @@ bool ViseScreen::advanceFrame (double dt)
 
     // A history that looks the same everywhere scrolls without changing a pixel.
     const auto steady = history.isSteady();
-    const auto repaintAll = dragging || ((arrived > 0 || moved) && ! (steady && shownSteady));
-    if (repaintAll)
+    const auto scrolled = (arrived > 0 || moved) && ! (steady && shownSteady);
+    if (scrolled)
     {
         shownSteady = steady;
-        repaintUncovered (getLocalBounds());
+        tracesCurrent = false;
+        if (! updateTraces())
+            repaintUncovered (getLocalBounds());
     }
 
-    return repaintAll || unreadRecords || hoverX >= 0.0f;
+    if (dragging)
+        repaintUncovered (getLocalBounds());
+
+    return scrolled || dragging || unreadRecords || hoverX >= 0.0f;
+}
+
+bool ViseScreen::updateTraces()
+{
+    // The traces are drawn here rather than in paint, so that only what they changed is repainted.
+    if (paintedScale <= 0.0f)
+        return false;
+
+    const auto& backdrop = background.get (getWidth(), getHeight(), paintedScale, grRangeDb, tarrow::RenderScaleFreeze::isLive (this));
+    if (! backdrop.plain.isValid() || background.getRenders() != tracesBackdropRenders)
+        return false;
+
+    renderTraces (backdrop, backdrop.plain.getBounds(), nullptr);
+
+    const auto toScreen = juce::AffineTransform::scale ((float) getWidth() / (float) backdrop.plain.getWidth(),
+                                                        (float) getHeight() / (float) backdrop.plain.getHeight());
+    constexpr int rectWidth = 16; // screen pixels: few rectangles, little over-painting
+    for (const auto& r : canvas.changedArea (juce::roundToInt (rectWidth / toScreen.mat00)))
+        repaintUncovered (r.toFloat().transformedBy (toScreen).getSmallestIntegerContainer().expanded (1));
+
+    return true;
 }
 
 bool ViseScreen::wakeCheck()
@@ -312,15 +339,21 @@ void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void ViseScreen::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
-    const auto& backdrop = background.get (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), grRangeDb);
+    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& backdrop = background.get (getWidth(), getHeight(), paintedScale, grRangeDb, tarrow::RenderScaleFreeze::isLive (this));
 
     if (const auto& frame = backdrop.plain; frame.isValid())
     {
-        const auto toFrame = juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
-        buildTraces (geo, toFrame);
-        const auto region = g.getClipBounds().toFloat().transformedBy (toFrame).getSmallestIntegerContainer().expanded (1);
-        canvas.render (g, geo.w, geo.h, frame.getBounds(), region, [&]
-                       { paintTraces (geo, toFrame, backdrop); });
+        if (tracesCurrent && background.getRenders() == tracesBackdropRenders && canvas.holds (frame.getBounds()))
+        {
+            // A live resize stretches the frame made for the last size: quickly, as it lasts a step.
+            const juce::Graphics::ScopedSaveState state (g);
+            if (tarrow::RenderScaleFreeze::isLive (this))
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            canvas.drawFrame (g, geo.w, geo.h);
+        }
+        else
+            renderTraces (backdrop, g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h)).getSmallestIntegerContainer().expanded (1), &g);
     }
 
     paintThreshold (g, geo);
@@ -329,6 +362,26 @@ void ViseScreen::paint (juce::Graphics& g)
 
     if (hoverText.isNotEmpty())
         screendraw::drawScreenText (g, hoverText, { 52.0f, 114.0f, 380.0f, 16.0f }, 0.7f, 12.0f, 2);
+}
+
+void ViseScreen::renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rectangle<int> region, juce::Graphics* g)
+{
+    const auto geo = geometry();
+    const auto& frame = backdrop.plain;
+    const auto toFrame = juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
+    buildTraces (geo, toFrame);
+
+    const auto draw = [&]
+    { paintTraces (geo, toFrame, backdrop); };
+
+    if (g != nullptr)
+        canvas.render (*g, geo.w, geo.h, frame.getBounds(), region, draw);
+    else
+        canvas.update (frame.getBounds(), region, draw);
+
+    // Only a frame drawn whole stands for the history: a part leaves the rest as it was.
+    tracesCurrent = region.contains (frame.getBounds());
+    tracesBackdropRenders = background.getRenders();
 }
 
 void ViseScreen::buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)

@@ -81,6 +81,8 @@ private:
     void refreshGrText();
     void refreshHoverText();
     void setHoverText (const juce::String& text);
+    bool updateTraces();
+    void renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rectangle<int> region, juce::Graphics* g);
     void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
     void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
@@ -102,6 +104,9 @@ private:
     double hoverClock = 0.0, grClock = 0.0;
     bool unreadRecords = false; // arrived since the readout was last worked out
     bool shownSteady = false; // the last whole repaint showed a steady history
+    float paintedScale = 0.0f; // the pixel scale of the last paint, 0 before the first
+    bool tracesCurrent = false; // the canvas holds the traces of the history as it is now
+    int tracesBackdropRenders = -1; // the backdrop the canvas's traces were laid on
     float wheelRemainder = 0.0f;
 
     std::vector<juce::Rectangle<int>> plateAreas;

@@ -263,20 +263,14 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
 
     auto scale = juce::jlimit (2.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    if (owner != nullptr)
+    auto* freeze = RenderScaleFreeze::of (owner);
+
+    if (freeze != nullptr)
     {
-        auto* freeze = dynamic_cast<RenderScaleFreeze*> (const_cast<juce::Component*> (owner));
-
-        if (freeze == nullptr)
-            freeze = owner->findParentComponentOfClass<RenderScaleFreeze>();
-
-        if (freeze != nullptr)
-        {
-            if (freeze->liveResize && freeze->frozenRenderScale > 0.0f)
-                scale = freeze->frozenRenderScale;
-            else if (! freeze->liveResize)
-                freeze->frozenRenderScale = scale;
-        }
+        if (freeze->liveResize && freeze->frozenRenderScale > 0.0f)
+            scale = freeze->frozenRenderScale;
+        else if (! freeze->liveResize)
+            freeze->frozenRenderScale = scale;
     }
 
     const bool wide = width >= 120;
@@ -297,6 +291,15 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
 
     const auto device = DevicePixels::of (g, owner);
     const auto corner = ((area.getPosition() - juce::Point<float> ((float) margin, (float) margin)) * device.scale + device.origin).roundToInt();
+
+    if (freeze != nullptr && freeze->liveResize && cache.deviceScale != device.scale)
+    {
+        // Each step of a live resize draws the plate resampled; the settled size gets its copy.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated ((corner.toFloat() - device.origin) / device.scale));
+        return;
+    }
 
     if (! cache.device.isValid() || cache.deviceScale != device.scale)
     {
