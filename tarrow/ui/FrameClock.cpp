@@ -60,7 +60,14 @@ void FrameClock::stop()
 
 void FrameClock::tick (float dtSeconds)
 {
-    if (! callback (dtSeconds))
+    skipped += dtSeconds;
+    if (skipped < minimumInterval)
+        return;
+
+    const auto step = juce::jmin (skipped, maxStep);
+    skipped = 0.0f;
+
+    if (! callback (step))
         stop();
 }
 
@@ -69,14 +76,7 @@ void FrameClock::tick()
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto dt = lastMs <= 0.0 ? 1.0f / 60.0f : (float) juce::jlimit (0.0, (double) maxStep, (now - lastMs) * 0.001);
     lastMs = now;
-
-    skipped += dt;
-    if (skipped < minimumInterval)
-        return;
-
-    const auto step = juce::jmin (skipped, maxStep);
-    skipped = 0.0f;
-    tick (step);
+    tick (dt);
 }
 
 void FrameClock::setSleeping (bool shouldSleep)

@@ -36,7 +36,8 @@ public:
     bool isRunning() const noexcept { return running; }
     bool isSleeping() const noexcept { return sleeping; }
 
-    /** One frame with an explicit time step (tests and hosts without a display link). */
+    /** One display frame with an explicit time step (tests and hosts without a display link);
+        with a minimum interval, frames that come sooner only add their step to the next. */
     void tick (float dtSeconds);
 
     /** Runs every sleeping clock's wake check now, as the shared poll does (tests). */

@@ -151,3 +151,22 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
     // Kept beside the test program for a person to look at.
     picture.copyFileTo (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("editor-live.png"));
 }
+
+// The live mode's report of what the open editor costs (not a gate on the figures): it runs
+// without a stop file, at the asked interface size, and drags the window's size step by step.
+TEST (EditorLive, ReportsTheEditorsCostAndAResizeSweep)
+{
+    ASSERT_EQ (std::system ("command -v Xvfb >/dev/null"), 0) << "needs Xvfb (scripts/setup installs it)";
+    PrivateDisplay display;
+    ASSERT_TRUE (display.isReady()) << "could not start an X server";
+    testing_presets::TempHome home;
+
+    const auto result = runHost ({ "live", bundlePath().getFullPathName(), "--signal", "silence", "--scale", "1.25", "--measure", "1", "--resize-sweep" }, 90000);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("window: 0 0 1025 750")) << result.output;
+    EXPECT_TRUE (result.output.contains ("cpu over 1.")) << result.output;
+    EXPECT_TRUE (result.output.contains ("process minus audio")) << result.output;
+    EXPECT_TRUE (result.output.contains ("resize sweep: 40 steps")) << result.output;
+    EXPECT_TRUE (result.output.contains ("after the drag, cpu over")) << result.output;
+    EXPECT_GT (result.output.fromFirstOccurrenceOf ("blocks: ", false, false).getIntValue(), 100) << "audio played meanwhile";
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 void paintMark (juce::Graphics& g)
@@ -48,4 +51,38 @@ TEST (CachedDrawing, RedrawsOnlyForANewKeyOrScale)
     drawn (2.0f, [&] (juce::Graphics& g)
            { cached.draw (g, nullptr, area, "other", paintMark); });
     EXPECT_EQ (cached.getRenders(), 3);
+}
+
+// A drawing whose owner lies between device pixels (a 150 % transform over a child at an odd
+// position) is made at the owner's fraction and copied onto whole pixels: it matches the drawing
+// made in place instead of a copy shifted and blurred by half a pixel.
+TEST (CachedDrawing, OwnerBetweenDevicePixelsStillGetsAnExactCopy)
+{
+    juce::Component window, owner;
+    window.setBounds (0, 0, 64, 48);
+    window.addAndMakeVisible (owner);
+    owner.setBounds (1, 1, 48, 32);
+    owner.setTransform (juce::AffineTransform::scale (1.5f));
+    tarrow::CachedDrawing cached;
+
+    const auto paintOwner = [&] (const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 90, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::darkslateblue);
+        g.addTransform (owner.getTransform().translated (1.5f, 1.5f)); // where the window puts the owner
+        paint (g);
+        return image;
+    };
+
+    const auto direct = paintOwner (paintMark);
+    const auto copy = paintOwner ([&] (juce::Graphics& g)
+                                  { cached.draw (g, &owner, { 8.0f, 8.0f, 32.0f, 17.0f }, "mark", paintMark); });
+
+    auto worst = 0;
+    for (int y = 0; y < direct.getHeight(); ++y)
+        for (int x = 0; x < direct.getWidth(); ++x)
+            for (const auto channel : { &juce::Colour::getRed, &juce::Colour::getGreen, &juce::Colour::getBlue })
+                worst = std::max (worst, std::abs ((direct.getPixelAt (x, y).*channel)() - (copy.getPixelAt (x, y).*channel)()));
+    EXPECT_LE (worst, 2);
 }

@@ -269,8 +269,12 @@ TEST_F (EditorFixture, LiveResizeHoldsUntilTheSettle)
     editor->setInterfaceSize (1.5f);
     EXPECT_TRUE (editor->liveResize);
     EXPECT_TRUE (editor->isSettleTimerRunning());
+    auto& content = *editor->getChildComponent (0);
+    EXPECT_NE (content.getCachedComponentImage(), nullptr) << "the drag shows a stretched picture of the content";
+    editor->setInterfaceSize (1.75f);
     editor->settle();
     EXPECT_FALSE (editor->liveResize);
-    EXPECT_EQ (editor->getWidth(), 1230);
-    EXPECT_NEAR (processor.getUiScale(), 1.5f, 1.0e-6f);
+    EXPECT_EQ (content.getCachedComponentImage(), nullptr) << "the settled size is painted anew";
+    EXPECT_EQ (editor->getWidth(), 1435);
+    EXPECT_NEAR (processor.getUiScale(), 1.75f, 1.0e-6f);
 }

@@ -142,3 +142,37 @@ TEST (ScreenHistory, SpanExtremesAndDeepestReduction)
         h.advance (1.0 / 60.0);
     EXPECT_EQ (h.deepestReduction (180), -7.5f);
 }
+
+// A ring whose records all look alike scrolls without changing a pixel: levels below the screen's
+// floor look alike, anything else must match exactly, and one different record makes the ring
+// unsteady until a whole ring of alike records has followed it.
+TEST (ScreenHistory, SteadyOnlyWhileEveryRecordLooksAlike)
+{
+    ScreenHistory h;
+    EXPECT_TRUE (h.isSteady()) << "a new ring holds silence only";
+
+    h.setLevelFloor (-60.0f);
+    for (int i = 0; i < ScreenHistory::ringSize; ++i)
+        h.append ({ -100.0f - (float) (i % 7), -120.0f + (float) (i % 3), 0.0f }); // quiet noise under the floor
+    EXPECT_TRUE (h.isSteady());
+
+    h.append ({ -59.0f, -120.0f, 0.0f });
+    EXPECT_FALSE (h.isSteady());
+    for (int i = 0; i < ScreenHistory::ringSize - 1; ++i)
+        h.append ({ -120.0f, -120.0f, 0.0f });
+    EXPECT_FALSE (h.isSteady()) << "the loud record is still in the ring";
+    h.append ({ -120.0f, -120.0f, 0.0f });
+    EXPECT_TRUE (h.isSteady());
+
+    h.append ({ -120.0f, -120.0f, -0.001f });
+    EXPECT_FALSE (h.isSteady()) << "any reduction shows";
+
+    // A lower floor (a taller screen) tells apart what a higher one merged.
+    ScreenHistory quiet;
+    quiet.setLevelFloor (-60.0f);
+    for (int i = 0; i < ScreenHistory::ringSize; ++i)
+        quiet.append ({ -70.0f - (float) (i % 2), -120.0f, 0.0f });
+    EXPECT_TRUE (quiet.isSteady());
+    quiet.setLevelFloor (-80.0f);
+    EXPECT_FALSE (quiet.isSteady());
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing_support::mouseEventFor;
 using vise::ScreenGeometry;
 using vise::ViseScreen;
@@ -240,6 +242,87 @@ TEST_F (ViseScreenTest, RepaintsAvoidThePlatesAndStopWhenNothingMoves)
     setThreshold (-10.0f);
     ASSERT_EQ (screen.requests.size(), 1u);
     EXPECT_EQ (screen.requests.front(), screen.getLocalBounds());
+}
+
+// Audio that keeps the picture as it is (silence, levels under the screen's floor) repaints
+// nothing and lets the display link rest; the rest's check wakes it only for something visible.
+TEST_F (ViseScreenTest, SteadyHistoryNeitherRepaintsNorKeepsTheDisplayLinkBusy)
+{
+    feed (200, 0.00001f, 0.00001f, 0.0f); // -100 dB: below the bottom edge
+    frames (60);
+    screen.requests.clear();
+
+    feed (30, 0.00001f, 0.00001f, 0.0f);
+    auto busy = false;
+    for (int i = 0; i < 30; ++i)
+        busy = screen.advanceFrame (1.0 / 60.0) || busy;
+    EXPECT_TRUE (screen.requests.empty());
+    EXPECT_FALSE (screen.advanceFrame (1.0 / 60.0)) << "nothing left to move";
+
+    feed (30, 0.00002f, 0.00001f, 0.0f);
+    EXPECT_FALSE (screen.wakeCheck()) << "still under the floor";
+    EXPECT_EQ (processor.getMeterFeed().getNumReady(), 0) << "the check took the records into the history";
+
+    feed (3, 0.5f, 0.5f, -2.0f);
+    EXPECT_TRUE (screen.wakeCheck());
+    EXPECT_TRUE (screen.advanceFrame (1.0 / 60.0));
+    EXPECT_FALSE (screen.requests.empty());
+}
+
+// Once painted, the screen draws its traces in the frame callback and repaints only the parts
+// they changed; painting just those parts leaves the same picture as painting everything anew.
+TEST_F (ViseScreenTest, RepaintsOnlyWhatTheTracesChangedAndTheResultIsWhole)
+{
+    vise::ViseProcessor freshProcessor;
+    ObservedScreen fresh { freshProcessor };
+    fresh.setBounds (screen.getBounds());
+
+    const auto both = [&] (const std::function<void (ObservedScreen&, vise::ViseProcessor&)>& step)
+    {
+        step (screen, processor);
+        step (fresh, freshProcessor);
+    };
+    const auto feedBoth = [&] (int count, float in, float out, float gr)
+    {
+        both ([&] (ObservedScreen&, vise::ViseProcessor& p)
+              {
+                  auto& meter = p.getMeterFeed();
+                  meter.prepare (48000.0);
+                  for (int i = 0; i < count * meter.getDecimation(); ++i)
+                      meter.pushSample (in, out, gr); });
+    };
+    const auto framesBoth = [&] (int count)
+    {
+        both ([&] (ObservedScreen& s, vise::ViseProcessor&)
+              {
+                  for (int i = 0; i < count; ++i)
+                      s.advanceFrame (1.0 / 60.0); });
+    };
+
+    feedBoth (900, 0.1f, 0.05f, -3.0f);
+    framesBoth (60);
+    auto picture = testing_support::paintToImage (screen);
+
+    feedBoth (6, 0.7f, 0.3f, -9.0f); // a short burst
+    screen.requests.clear();
+    framesBoth (4);
+
+    ASSERT_FALSE (screen.requests.empty());
+    juce::RectangleList<int> repainted;
+    for (const auto& r : screen.requests)
+        repainted.add (r);
+    EXPECT_FALSE (repainted.containsRectangle (screen.getLocalBounds())) << "the rows the traces never reach stay";
+
+    {
+        juce::Graphics g (picture);
+        for (const auto& r : repainted)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (r);
+            screen.paintEntireComponent (g, true);
+        }
+    }
+    EXPECT_EQ (testing_support::differingPixels (picture, testing_support::paintToImage (fresh)), 0);
 }
 
 TEST_F (ViseScreenTest, BacklogLargerThanTheRingDrawsFromTheNewest)

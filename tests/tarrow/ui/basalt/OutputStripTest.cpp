@@ -180,4 +180,24 @@ TEST_F (StripFixture, FramesRepaintOnlyTheMeterRegionAndOnlyWhenSomethingMoved)
     frames (30);
     EXPECT_EQ (repaints.count(), 0);
     EXPECT_EQ (knobRepaints.count(), 0);
+    EXPECT_FALSE (strip.advanceFrame (1.0f / 60.0f)) << "nothing in sight: the display link may rest";
+}
+
+// While the display link rests, its check reads the source: levels nobody would see leave it at
+// rest, a visible peak wakes it, and the next frame shows that peak although the check took it.
+TEST_F (StripFixture, RestingStripWakesForWhatItWouldShow)
+{
+    feed ({ -3.0f, -3.0f });
+    frames (400);
+    ASSERT_FALSE (strip.advanceFrame (1.0f / 60.0f));
+
+    feed ({ -80.0f, -75.0f });
+    EXPECT_FALSE (strip.wakeCheck()) << "under the well's floor and under the readout's peak";
+
+    feed ({ -12.0f, -200.0f });
+    EXPECT_TRUE (strip.wakeCheck());
+    EXPECT_TRUE (strip.advanceFrame (1.0f / 60.0f));
+    EXPECT_NEAR (strip.getChannel (0).barDb, -12.0f, 0.01f);
+    EXPECT_NEAR (strip.getChannel (0).holdDb, -12.0f, 0.01f);
+    EXPECT_LE (strip.getChannel (1).barDb, -60.0f);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tarrow::basalt;
 
 namespace
@@ -87,6 +89,7 @@ TEST (Plate, LiveResizeKeepsTheFrozenScale)
         drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
     }
     EXPECT_EQ (cache.renders, 1);
+    EXPECT_FLOAT_EQ (cache.deviceScale, 1.0f) << "a live step draws the plate stretched, makes no device copy";
 
     editor.liveResize = false;
     {
@@ -109,4 +112,46 @@ TEST (Plate, SameSeedSamePlateOtherSeedOtherStone)
     // Opaque body, transparent far corner of the margin.
     EXPECT_EQ (a.getPixelAt (a.getWidth() / 2, a.getHeight() / 2).getAlpha(), 255);
     EXPECT_EQ (a.getPixelAt (0, 0).getAlpha(), 0);
+}
+
+// The plate is resampled to the device's pixels once, then only copied: the copy is the picture
+// the old per-frame resampling gave, and it is made again only for a new device scale.
+TEST (Plate, ResampledOncePerDeviceScale)
+{
+    PlateCache cache;
+    const juce::Rectangle<float> area { 40.0f, 40.0f, 200.0f, 150.0f };
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        juce::Image copied, resampled (juce::Image::ARGB, 600, 450, true);
+        juce::Image device;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            copied = juce::Image (juce::Image::ARGB, 600, 450, true);
+            juce::Graphics g (copied);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawPlate (g, nullptr, area, 3, 1, cache);
+            if (i == 0)
+                device = cache.device;
+        }
+        EXPECT_TRUE (device == cache.device) << "the same copy on every frame at " << scale;
+        EXPECT_FLOAT_EQ (cache.deviceScale, scale);
+
+        {
+            juce::Graphics g (resampled);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated (area.getX() - 32.0f, area.getY() - 32.0f));
+        }
+        auto worst = 0;
+        for (int y = 0; y < copied.getHeight(); ++y)
+            for (int x = 0; x < copied.getWidth(); ++x)
+            {
+                const auto a = copied.getPixelAt (x, y), b = resampled.getPixelAt (x, y);
+                const auto d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                worst = std::max (worst, d);
+            }
+        EXPECT_LE (worst, 2) << "at " << scale;
+    }
+    EXPECT_EQ (cache.renders, 1) << "the stone is rendered once for both device scales";
 }
