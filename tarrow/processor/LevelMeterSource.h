@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -27,6 +28,20 @@ public:
         std::array<double, maxChannels> sumSquares {};
         std::array<juce::int64, maxChannels> count {};
         int channels = 0;
+
+        /** This reading followed by a later one: the higher peak, the samples of both, the later
+            one's channels. */
+        Reading followedBy (const Reading& later) const noexcept
+        {
+            auto r = later;
+            for (size_t ch = 0; ch < (size_t) maxChannels; ++ch)
+            {
+                r.peak[ch] = std::max (peak[ch], later.peak[ch]);
+                r.sumSquares[ch] += sumSquares[ch];
+                r.count[ch] += count[ch];
+            }
+            return r;
+        }
     };
 
     /** Adds the first two channels of a block. Real-time safe: no allocation, no waiting. */

@@ -28,13 +28,11 @@ public:
         if (key == drawnKey && image.isValid() && ! device.matches (drawnDevice) && RenderScaleFreeze::isLive (owner))
         {
             // A live resize shows the kept image resampled; the settled size draws it again.
-            const juce::Graphics::ScopedSaveState state (g);
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            g.drawImageTransformed (image, juce::AffineTransform::translation (drawnPixels.getPosition().toFloat() - drawnDevice.origin).scaled (1.0f / drawnDevice.scale));
+            drawNearest (g, image, juce::AffineTransform::translation (drawnPixels.getPosition().toFloat() - drawnDevice.origin).scaled (1.0f / drawnDevice.scale));
             return;
         }
 
-        if (key != drawnKey || ! device.matches (drawnDevice) || pixels != drawnPixels || ! image.isValid())
+        if (key != drawnKey || ! device.matches (drawnDevice) || area != drawnArea || ! image.isValid())
         {
             image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
             juce::Graphics ig (image);
@@ -43,6 +41,7 @@ public:
             drawnKey = key;
             drawnDevice = device;
             drawnPixels = pixels;
+            drawnArea = area;
             ++renders;
         }
 
@@ -60,6 +59,7 @@ private:
     juce::String drawnKey;
     DevicePixels drawnDevice;
     juce::Rectangle<int> drawnPixels;
+    juce::Rectangle<float> drawnArea;
     int renders = 0;
 };
 } // namespace tarrow

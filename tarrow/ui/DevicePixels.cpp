@@ -41,7 +41,22 @@ juce::AffineTransform DevicePixels::toImage (juce::Point<int> corner) const
 
 void DevicePixels::draw (juce::Graphics& g, const juce::Image& image, juce::Point<int> corner) const
 {
-    g.drawImageTransformed (image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
+    // The transform is a whole-pixel move by construction; float rounding must not make JUCE
+    // resample it, which it does below an eighth of a pixel off unless told to take the nearest.
+    drawNearest (g, image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
+}
+
+juce::Point<float> DevicePixels::snap (juce::Point<float> p) const
+{
+    const auto device = p * scale + origin;
+    return (juce::Point<float> (std::round (device.x), std::round (device.y)) - origin) / scale;
+}
+
+void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, transform);
 }
 
 bool DevicePixels::matches (const DevicePixels& other) const noexcept

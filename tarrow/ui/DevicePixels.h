@@ -28,7 +28,14 @@ struct DevicePixels
     /** Draws an image made at device pixels with its top-left on the device pixel `corner`. */
     void draw (juce::Graphics& g, const juce::Image& image, juce::Point<int> corner) const;
 
+    /** The point of the owner's coordinates nearest to p that lies on whole device pixels. */
+    juce::Point<float> snap (juce::Point<float> p) const;
+
     /** Whether images made for `other` can be copied here unchanged. */
     bool matches (const DevicePixels& other) const noexcept;
 };
+
+/** Draws an image through a transform with the nearest pixels: what a live resize's steps use for
+    pictures made at another size, and what keeps a plain copy a copy despite rounding. */
+void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 } // namespace tarrow

@@ -9,6 +9,7 @@ namespace
 {
     constexpr int pollHz = 5; // a sleeping meter wakes within 0.2 s of new input
     constexpr float maxStep = 0.1f; // s
+    constexpr float linkSmoothing = 0.1f; // per frame, for the display link's average step
 
     /** The one slow timer behind every sleeping clock; it exists only while a clock sleeps. */
     class SleepPoll : private juce::Timer
@@ -60,8 +61,11 @@ void FrameClock::stop()
 
 void FrameClock::tick (float dtSeconds)
 {
+    // Frames are skipped only on a link faster than the interval: a slower one's frames that come
+    // early after a late one must not be dropped.
     skipped += dtSeconds;
-    if (skipped < minimumInterval)
+    averageStep = averageStep > 0.0f ? averageStep + linkSmoothing * (dtSeconds - averageStep) : dtSeconds;
+    if (averageStep < minimumInterval && skipped < minimumInterval)
         return;
 
     const auto step = juce::jmin (skipped, maxStep);

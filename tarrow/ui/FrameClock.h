@@ -23,8 +23,9 @@ public:
         display links (JUCE drives Linux windows at 100 Hz where the display states no rate). */
     static constexpr float meterFrameInterval = 1.0f / 75.0f;
 
-    /** Calls back at most this often (seconds between frames; 0 = every display frame), with the
-        time of the frames skipped added to the next one's step. */
+    /** On a display link faster than this (seconds between frames; 0 = none), calls back only once
+        this much time has gathered, with the time of the frames skipped added to the next one's
+        step. A slower link's frames all call back, however unevenly they come. */
     void setMinimumInterval (float seconds) noexcept { minimumInterval = seconds; }
     ~FrameClock();
 
@@ -52,7 +53,7 @@ private:
     std::function<bool()> wake;
     juce::VBlankAttachment attachment;
     double lastMs = 0.0;
-    float minimumInterval = 0.0f, skipped = 0.0f;
+    float minimumInterval = 0.0f, skipped = 0.0f, averageStep = 0.0f;
     bool sleeping = false, running = false;
 
     JUCE_DECLARE_NON_COPYABLE (FrameClock)

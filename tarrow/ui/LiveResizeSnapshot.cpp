@@ -1,5 +1,7 @@
 #include "tarrow/ui/LiveResizeSnapshot.h"
 
+#include "tarrow/ui/DevicePixels.h"
+
 namespace tarrow
 {
 LiveResizeSnapshot::LiveResizeSnapshot (juce::Component& component, float pictureScale)
@@ -11,8 +13,6 @@ LiveResizeSnapshot::LiveResizeSnapshot (juce::Component& component, float pictur
 void LiveResizeSnapshot::paint (juce::Graphics& g)
 {
     // Nearest pixels: a step of the drag must cost little, and the settled size is painted anew.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / scale));
+    drawNearest (g, picture, juce::AffineTransform::scale (1.0f / scale));
 }
 } // namespace tarrow

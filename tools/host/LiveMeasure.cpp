@@ -1,5 +1,7 @@
 #include "LiveMeasure.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -45,12 +47,13 @@ double threadCpuSeconds() { return 0.0; }
 
 void pumpBlocking (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    // Ends with the timer's own message: a loop that waited for a clock time instead could sleep
+    // on with no event left to wake it.
     auto woken = std::make_shared<bool> (false);
     juce::Timer::callAfterDelay (juce::jmax (1, milliseconds), [woken]
                                  { *woken = true; });
 
-    while (! *woken || juce::Time::getMillisecondCounterHiRes() < end)
+    while (! *woken)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
@@ -75,6 +78,21 @@ CpuShare measureCpu (double seconds, const std::function<void (int)>& pump, cons
     share.audio = toPercent (audioCpu.load() - audio0);
     share.message = toPercent (threadCpuSeconds() - message0);
     return share;
+}
+
+CpuShare measureBlankWindow (int width, int height, double seconds, int warmUpMs, const std::atomic<double>& audioCpu)
+{
+    struct Blank : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    } window;
+
+    window.setOpaque (true);
+    window.setSize (width, height);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    pumpBlocking (warmUpMs);
+    return measureCpu (seconds, pumpBlocking, audioCpu);
 }
 
 juce::String ResizeSweep::steps() const

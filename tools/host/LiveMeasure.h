@@ -42,5 +42,9 @@ struct ResizeSweep
     juce::String steps() const;
 };
 
+/** The same measurement with an empty window of the host's own instead of the plug-in's editor:
+    what any open JUCE window costs on this system, painted or not. */
+CpuShare measureBlankWindow (int width, int height, double seconds, int warmUpMs, const std::atomic<double>& audioCpu);
+
 ResizeSweep sweepResize (int fromWidth, int fromHeight, double fromScale, double toScale, int steps, const std::function<void (int, int)>& resize, const std::function<void (int)>& pump);
 } // namespace host

@@ -20,6 +20,7 @@ namespace
     constexpr float toneLoud = 0.5f, toneQuiet = 0.0316f; // -6 and -30 dBFS
     constexpr int warmUpMs = 2000; // the editor's first frames and the history's backlog
     constexpr int sweepSteps = 40;
+    constexpr int baseWidth = 820, baseHeight = 600; // the blank window stands in for an editor of this size
     constexpr int settleAfterSweepMs = 1000;
 
     juce::AudioBuffer<float> makeTone()
@@ -158,6 +159,13 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
     std::unique_ptr<AudioPlayer> player;
     if (options.signal != LiveSignal::none)
         player = std::make_unique<AudioPlayer> (plugin, options.signal);
+
+    if (options.blankWindow)
+    {
+        const auto share = measureBlankWindow (juce::roundToInt (baseWidth * options.scale), juce::roundToInt (baseHeight * options.scale), juce::jmax (1.0, options.measureSeconds), warmUpMs, player != nullptr ? player->cpuSeconds() : noAudio);
+        std::cout << "blank window, " << share.describe() << std::endl;
+        return 0;
+    }
 
     juce::String error;
     auto editor = HostedEditor::open (plugin, error);

@@ -25,6 +25,7 @@ struct LiveOptions
     juce::StringArray settings; // NAME=TEXT, applied before the editor opens
     double measureSeconds = 0.0; // > 0: report the CPU over this long, then end
     bool resizeSweep = false; // drag the window from 100 % to 200 % and report each step's cost
+    bool blankWindow = false; // measure an empty window of the host's own instead of the editor
 };
 
 /** Plays the demo signal through the plug-in in real time on an audio thread of its own while

@@ -43,12 +43,13 @@ void usage()
                  "     size it settles at and the state's uiScale; then closes it)\n"
                  "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
                  "                   [--signal demo|tone|silence|none] [--scale F] [--set NAME=TEXT]...\n"
-                 "                   [--measure SECONDS] [--resize-sweep]\n"
+                 "                   [--measure SECONDS] [--resize-sweep] [--blank-window]\n"
                  "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
                  "     FILE exists; prints (and writes to the ready file) the window's place; at the end saves the\n"
                  "     window's picture and prints every parameter. --measure reports the process's CPU, the audio\n"
                  "     thread's and their difference over SECONDS; --resize-sweep drags the window from 100 % to 200 %\n"
-                 "     and reports the message thread's CPU per step; either ends the session without FILE)\n";
+                 "     and reports the message thread's CPU per step; either ends the session without FILE;\n"
+                 "     --blank-window measures an empty window of the host's own in place of the editor)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -627,9 +628,9 @@ int runLive (const juce::StringArray& args)
                                                              { "tone", host::LiveSignal::tone } };
     for (int i = 1; i < args.size(); i += 2)
     {
-        if (args[i] == "--resize-sweep")
+        if (args[i] == "--resize-sweep" || args[i] == "--blank-window")
         {
-            options.resizeSweep = true;
+            (args[i] == "--resize-sweep" ? options.resizeSweep : options.blankWindow) = true;
             --i;
             continue;
         }
@@ -657,7 +658,7 @@ int runLive (const juce::StringArray& args)
             return usage(), 2;
     }
 
-    if (options.stopFile == juce::File() && options.measureSeconds <= 0.0 && ! options.resizeSweep)
+    if (options.stopFile == juce::File() && options.measureSeconds <= 0.0 && ! options.resizeSweep && ! options.blankWindow)
         return fail ("live wants --stop-file FILE");
 
     juce::String error;

@@ -30,6 +30,9 @@ public:
     /** The reduction area's shading: a pale grey fading from 0.2 at the lane's top to 0.05. */
     static juce::ColourGradient reductionShade();
 
+    /** The backdrop last rendered, whatever it was made for (empty before the first). */
+    const TraceCanvas::Backdrop& current() const noexcept { return backdrop; }
+
     /** How many times the backdrop was rendered. */
     int getRenders() const noexcept { return renders; }
 

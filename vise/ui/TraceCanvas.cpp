@@ -1,5 +1,7 @@
 #include "vise/ui/TraceCanvas.h"
 
+#include "tarrow/ui/DevicePixels.h"
+
 #include "tarrow/ui/HugePageImage.h"
 
 #include <algorithm>
@@ -258,7 +260,7 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
 
     area = region.getIntersection (bounds);
     for (auto x = area.getX(); x < area.getRight(); ++x)
-        changed[(size_t) x] = {};
+        changed[(size_t) x].clear();
     return area.withWidth (std::min (stripWidth, area.getWidth()));
 }
 
@@ -268,20 +270,19 @@ juce::Rectangle<int> TraceCanvas::nextStrip (juce::Rectangle<int> strip) const
     return x < area.getRight() ? area.withLeft (x).withWidth (std::min (stripWidth, area.getRight() - x)) : juce::Rectangle<int>();
 }
 
-void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h) const
+void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearest) const
 {
-    if (frame.isValid())
-        g.drawImageTransformed (frame, juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight()));
-}
-
-void TraceCanvas::touch (int x, juce::Range<int> rows) const
-{
-    if (rows.isEmpty())
+    if (! frame.isValid())
         return;
 
-    auto& c = changed[(size_t) x];
-    c = c.isEmpty() ? rows : c.getUnionWith (rows);
+    const auto toArea = juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight());
+    if (nearest)
+        tarrow::drawNearest (g, frame, toArea);
+    else
+        g.drawImageTransformed (frame, toArea);
 }
+
+void TraceCanvas::touch (int x, juce::Range<int> rows) const { changed[(size_t) x].add (rows); }
 
 juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
 {
@@ -290,13 +291,14 @@ juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
 
     for (auto x = area.getX(); x < area.getRight(); x += step)
     {
-        auto rows = juce::Range<int>();
-        for (auto c = x; c < std::min (x + step, area.getRight()); ++c)
-            if (const auto r = changed[(size_t) c]; ! r.isEmpty())
-                rows = rows.isEmpty() ? r : rows.getUnionWith (r);
+        const auto width = std::min (step, area.getRight() - x);
+        RowSpans rows;
+        for (auto c = x; c < x + width; ++c)
+            for (const auto run : changed[(size_t) c])
+                rows.add (run);
 
-        if (! rows.isEmpty())
-            result.addWithoutMerging ({ x, rows.getStart(), std::min (step, area.getRight() - x), rows.getLength() });
+        for (const auto run : rows)
+            result.addWithoutMerging ({ x, run.getStart(), width, run.getLength() });
     }
 
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vise/ui/RowSpans.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -74,11 +76,12 @@ public:
     /** Whether the kept frame has these bounds. */
     bool holds (juce::Rectangle<int> frameBounds) const noexcept { return frame.isValid() && bounds == frameBounds; }
 
-    /** Draws the kept frame into g over (0, 0, w, h) in g's units. */
-    void drawFrame (juce::Graphics& g, float w, float h) const;
+    /** Draws the kept frame into g over (0, 0, w, h) in g's units (with the nearest pixels when
+        it is stretched only for a moment). */
+    void drawFrame (juce::Graphics& g, float w, float h, bool nearest = false) const;
 
     /** The frame pixels the last update may have changed, in rectangles `columnsPerRect` wide
-        (each the height of what changed in its columns). */
+        (each the height of a run of rows that changed in its columns). */
     juce::RectangleList<int> changedArea (int columnsPerRect) const;
 
     /** What lies under the traces, as RGB images: the frame outside both areas and under the input
@@ -135,7 +138,7 @@ private:
     juce::Image frame;
     juce::Rectangle<int> bounds, area, window; // the whole frame, the part drawn, and the strip being drawn
     std::vector<Column> columns;
-    mutable std::vector<juce::Range<int>> changed; // per column, the rows written since the update began
+    mutable std::vector<RowSpans> changed; // per column, the rows written since the update began
     Backdrop held; // the backdrop last laid, held so that a new one is always seen as new
     std::vector<float> nearest; // squared distance to the stroke, per row of the column being drawn
 };

@@ -89,7 +89,7 @@ bool ViseScreen::advanceFrame (double dt)
     const auto arrived = processor.getMeterFeed().read ([this] (const MeterRecord& r)
                                                         { history.append (r); });
     const auto moved = history.advance (dt);
-    unreadRecords = unreadRecords || arrived > 0;
+    unreadRecords = unreadRecords || arrived > 0 || moved; // the readout follows the playhead
 
     grClock += dt;
     if (grClock >= readoutInterval)
@@ -127,12 +127,11 @@ bool ViseScreen::advanceFrame (double dt)
 
 bool ViseScreen::updateTraces()
 {
-    // The traces are drawn here rather than in paint, so that only what they changed is repainted.
-    if (paintedScale <= 0.0f)
-        return false;
-
-    const auto& backdrop = background.get (getWidth(), getHeight(), paintedScale, grRangeDb, tarrow::RenderScaleFreeze::isLive (this));
-    if (! backdrop.plain.isValid() || background.getRenders() != tracesBackdropRenders)
+    // The traces are drawn here rather than in paint, so that only what they changed is repainted,
+    // on the backdrop the last paint laid them on; anything else (a new size, scale or range, a
+    // live resize, whose steps show a picture of the content) leaves them to the next paint.
+    const auto& backdrop = background.current();
+    if (! backdrop.plain.isValid() || background.getRenders() != tracesBackdropRenders || tarrow::RenderScaleFreeze::isLive (this))
         return false;
 
     renderTraces (backdrop, backdrop.plain.getBounds(), nullptr);
@@ -154,7 +153,8 @@ bool ViseScreen::wakeCheck()
     processor.getMeterFeed().read ([this] (const MeterRecord& r)
                                    { history.append (r); });
     history.catchUp();
-    return ! history.isSteady();
+    unreadRecords = true;
+    return ! (history.isSteady() && shownSteady);
 }
 
 void ViseScreen::refreshGrText()
@@ -339,19 +339,13 @@ void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void ViseScreen::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
-    paintedScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto& backdrop = background.get (getWidth(), getHeight(), paintedScale, grRangeDb, tarrow::RenderScaleFreeze::isLive (this));
+    const auto live = tarrow::RenderScaleFreeze::isLive (this);
+    const auto& backdrop = background.get (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), grRangeDb, live);
 
     if (const auto& frame = backdrop.plain; frame.isValid())
     {
         if (tracesCurrent && background.getRenders() == tracesBackdropRenders && canvas.holds (frame.getBounds()))
-        {
-            // A live resize stretches the frame made for the last size: quickly, as it lasts a step.
-            const juce::Graphics::ScopedSaveState state (g);
-            if (tarrow::RenderScaleFreeze::isLive (this))
-                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-            canvas.drawFrame (g, geo.w, geo.h);
-        }
+            canvas.drawFrame (g, geo.w, geo.h, live); // a live resize stretches the frame made for the last size
         else
             renderTraces (backdrop, g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h)).getSmallestIntegerContainer().expanded (1), &g);
     }

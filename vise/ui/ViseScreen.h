@@ -104,7 +104,6 @@ private:
     double hoverClock = 0.0, grClock = 0.0;
     bool unreadRecords = false; // arrived since the readout was last worked out
     bool shownSteady = false; // the last whole repaint showed a steady history
-    float paintedScale = 0.0f; // the pixel scale of the last paint, 0 before the first
     bool tracesCurrent = false; // the canvas holds the traces of the history as it is now
     int tracesBackdropRenders = -1; // the backdrop the canvas's traces were laid on
     float wheelRemainder = 0.0f;

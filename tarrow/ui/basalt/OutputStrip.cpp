@@ -28,26 +28,11 @@ namespace
 
     float toDb (float peak) { return peak > 0.0f ? juce::jmax (silentDb, 20.0f * std::log10 (peak)) : silentDb; }
 
-    float deviceScale (juce::Graphics& g) { return juce::jmax (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f); }
-
     /** What a channel shows: levels at or below the floor all look alike. */
     bool looksDifferent (const OutputStrip::Channel& a, const OutputStrip::Channel& b)
     {
         return juce::jmax (a.barDb, floorDb) != juce::jmax (b.barDb, floorDb)
                || juce::jmax (a.holdDb, floorDb) != juce::jmax (b.holdDb, floorDb) || a.clip != b.clip;
-    }
-
-    /** Two readings as one: the higher peak, the samples of both. */
-    LevelMeterSource::Reading merged (const LevelMeterSource::Reading& a, const LevelMeterSource::Reading& b)
-    {
-        auto r = b;
-        for (size_t ch = 0; ch < r.peak.size(); ++ch)
-        {
-            r.peak[ch] = juce::jmax (a.peak[ch], b.peak[ch]);
-            r.sumSquares[ch] += a.sumSquares[ch];
-            r.count[ch] += a.count[ch];
-        }
-        return r;
     }
 
     void drawLamp (juce::Graphics& g, juce::Point<float> c, bool lit)
@@ -147,6 +132,8 @@ juce::String OutputStrip::readoutText() const
     return maxPeakDb < 0.0f ? juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + magnitude : magnitude;
 }
 
+juce::String OutputStrip::sizeKey() const { return juce::String (getWidth()) + "x" + juce::String (getHeight()); }
+
 bool OutputStrip::showsNews (const LevelMeterSource::Reading& reading) const
 {
     for (size_t ch = 0; ch < reading.peak.size(); ++ch)
@@ -157,14 +144,14 @@ bool OutputStrip::showsNews (const LevelMeterSource::Reading& reading) const
 
 bool OutputStrip::wakeCheck()
 {
-    pending = merged (pending, source.take());
+    pending = pending.followedBy (source.take());
     return showsNews (pending);
 }
 
 bool OutputStrip::advanceFrame (float dt)
 {
     clock += dt;
-    const auto reading = merged (std::exchange (pending, {}), source.take());
+    const auto reading = std::exchange (pending, {}).followedBy (source.take());
     const auto before = channels;
     const auto peakBefore = maxPeakDb;
 
@@ -212,6 +199,7 @@ void OutputStrip::mouseDown (const juce::MouseEvent&)
     }
 
     maxPeakDb = silentDb;
+    pending = {}; // what came before the click is cleared with the rest
     repaint (meterArea);
 }
 
@@ -256,8 +244,7 @@ void OutputStrip::paint (juce::Graphics& g)
 {
     const auto finishIndex = (int) finishOf (finish);
     const auto& material = materialFor (finishOf (finish));
-    const auto sizeKey = juce::String (getWidth()) + "x" + juce::String (getHeight());
-    staticLayer.draw (g, this, getLocalBounds().toFloat(), sizeKey + " finish " + juce::String (finishIndex) + " " + label, [&] (juce::Graphics& sg)
+    staticLayer.draw (g, this, getLocalBounds().toFloat(), sizeKey() + " finish " + juce::String (finishIndex) + " " + label, [&] (juce::Graphics& sg)
                       { paintStatic (sg, material); });
 
     const bool red = maxPeakDb >= clipDb;
@@ -328,9 +315,8 @@ void OutputStrip::paintBarFace (juce::Graphics& g, float x) const
 
 void OutputStrip::paintBars (juce::Graphics& g)
 {
-    const auto scale = deviceScale (g);
+    const auto device = tarrow::DevicePixels::of (g, this);
     const auto bottom = well.getBottom();
-    const auto sizeKey = juce::String (getWidth()) + "x" + juce::String (getHeight());
 
     for (size_t ch = 0; ch < channels.size(); ++ch)
     {
@@ -339,7 +325,7 @@ void OutputStrip::paintBars (juce::Graphics& g)
 
         if (c.barDb > floorDb)
         {
-            const auto top = std::round (positionOf (c.barDb) * scale) / scale;
+            const auto top = device.snap ({ x, positionOf (c.barDb) }).y;
             const juce::Rectangle<float> bar (x, top, barWidth, bottom - top);
 
             // The face at full height, cut down to the level.
@@ -347,12 +333,12 @@ void OutputStrip::paintBars (juce::Graphics& g)
             juce::Path cut;
             cut.addRectangle (bar);
             g.reduceClipRegion (cut);
-            barFaces[ch].draw (g, this, { x, positionOf (0.0f), barWidth, bottom - positionOf (0.0f) }, sizeKey, [&] (juce::Graphics& bg)
+            barFaces[ch].draw (g, this, { x, positionOf (0.0f), barWidth, bottom - positionOf (0.0f) }, sizeKey(), [&] (juce::Graphics& bg)
                                { paintBarFace (bg, x); });
             g.restoreState();
 
             g.setColour (juce::Colours::white.withAlpha (0.55f));
-            g.fillRect (juce::Rectangle<float> (x, top, barWidth, 1.0f / scale));
+            g.fillRect (juce::Rectangle<float> (x, top, barWidth, 1.0f / device.scale));
         }
 
         if (c.holdDb > floorDb)

@@ -71,6 +71,7 @@ private:
     void paintBars (juce::Graphics&);
     void paintBarFace (juce::Graphics&, float x) const;
     bool showsNews (const LevelMeterSource::Reading&) const;
+    juce::String sizeKey() const;
 
     LevelMeterSource& source;
     std::vector<Knob*> knobs;

@@ -295,9 +295,7 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
     if (freeze != nullptr && freeze->liveResize && cache.deviceScale != device.scale)
     {
         // Each step of a live resize draws the plate resampled; the settled size gets its copy.
-        const juce::Graphics::ScopedSaveState state (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated ((corner.toFloat() - device.origin) / device.scale));
+        drawNearest (g, cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated ((corner.toFloat() - device.origin) / device.scale));
         return;
     }
 

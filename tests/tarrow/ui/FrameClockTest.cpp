@@ -25,10 +25,14 @@ TEST (FrameClock, MinimumIntervalSkipsFramesAndKeepsTheirTime)
     for (auto dt : steps)
         EXPECT_FLOAT_EQ (dt, 0.02f);
 
+    // A 60 Hz link, steady and then uneven (a late frame and the early one after it): every
+    // frame calls back once the link's pace is known.
+    for (int i = 0; i < 40; ++i)
+        clock.tick (1.0f / 60.0f);
     steps.clear();
-    for (int i = 0; i < 3; ++i)
-        clock.tick (1.0f / 60.0f); // a 60 Hz link: every frame
-    EXPECT_EQ (steps.size(), 3u);
+    for (const auto dt : { 0.022f, 0.011f, 0.017f, 0.0167f })
+        clock.tick (dt);
+    EXPECT_EQ (steps, (std::vector<float> { 0.022f, 0.011f, 0.017f, 0.0167f }));
 }
 
 // A clock with a wake check rests once its widget settled and costs only the shared slow poll,

@@ -263,10 +263,12 @@ TEST_F (ViseScreenTest, SteadyHistoryNeitherRepaintsNorKeepsTheDisplayLinkBusy)
     EXPECT_FALSE (screen.wakeCheck()) << "still under the floor";
     EXPECT_EQ (processor.getMeterFeed().getNumReady(), 0) << "the check took the records into the history";
 
-    feed (3, 0.5f, 0.5f, -2.0f);
+    feed (3, 0.5f, 0.5f, -2.0f); // a last short hit, then nothing more arrives
     EXPECT_TRUE (screen.wakeCheck());
     EXPECT_TRUE (screen.advanceFrame (1.0 / 60.0));
     EXPECT_FALSE (screen.requests.empty());
+    frames (30);
+    EXPECT_EQ (screen.getGrText(), minus + "2.0") << "the readout shows what the check took";
 }
 
 // Once painted, the screen draws its traces in the frame callback and repaints only the parts

@@ -200,4 +200,14 @@ TEST_F (StripFixture, RestingStripWakesForWhatItWouldShow)
     EXPECT_NEAR (strip.getChannel (0).barDb, -12.0f, 0.01f);
     EXPECT_NEAR (strip.getChannel (0).holdDb, -12.0f, 0.01f);
     EXPECT_LE (strip.getChannel (1).barDb, -60.0f);
+
+    // A click clears what the check had taken too.
+    frames (400);
+    strip.mouseDown (testing_support::mouseEventFor (strip, { 5.0f, 5.0f }));
+    feed ({ -2.0f, -2.0f });
+    EXPECT_TRUE (strip.wakeCheck());
+    strip.mouseDown (testing_support::mouseEventFor (strip, { 5.0f, 5.0f }));
+    frames (1);
+    EXPECT_EQ (strip.readoutText(), "-");
+    EXPECT_LE (strip.getChannel (0).barDb, -60.0f);
 }
