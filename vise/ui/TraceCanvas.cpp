@@ -260,7 +260,7 @@ juce::Rectangle<int> TraceCanvas::startFrame (juce::Rectangle<int> frameBounds, 
 
     area = region.getIntersection (bounds);
     for (auto x = area.getX(); x < area.getRight(); ++x)
-        changed[(size_t) x].clear();
+        changed[(size_t) x] = {};
     return area.withWidth (std::min (stripWidth, area.getWidth()));
 }
 
@@ -282,7 +282,14 @@ void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearest) 
         g.drawImageTransformed (frame, toArea);
 }
 
-void TraceCanvas::touch (int x, juce::Range<int> rows) const { changed[(size_t) x].add (rows); }
+void TraceCanvas::touch (int x, juce::Range<int> rows) const
+{
+    if (rows.isEmpty())
+        return;
+
+    auto& c = changed[(size_t) x];
+    c = c.isEmpty() ? rows : c.getUnionWith (rows);
+}
 
 juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
 {
@@ -291,14 +298,16 @@ juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
 
     for (auto x = area.getX(); x < area.getRight(); x += step)
     {
+        // One rectangle over the rows any of its columns changed: separate runs would repaint
+        // less, but each rectangle costs JUCE's clipping more than the rows between save.
         const auto width = std::min (step, area.getRight() - x);
-        RowSpans rows;
+        auto rows = juce::Range<int>();
         for (auto c = x; c < x + width; ++c)
-            for (const auto run : changed[(size_t) c])
-                rows.add (run);
+            if (const auto r = changed[(size_t) c]; ! r.isEmpty())
+                rows = rows.isEmpty() ? r : rows.getUnionWith (r);
 
-        for (const auto run : rows)
-            result.addWithoutMerging ({ x, run.getStart(), width, run.getLength() });
+        if (! rows.isEmpty())
+            result.addWithoutMerging ({ x, rows.getStart(), width, rows.getLength() });
     }
 
     return result;

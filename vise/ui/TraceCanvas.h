@@ -1,7 +1,5 @@
 #pragma once
 
-#include "vise/ui/RowSpans.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -81,7 +79,7 @@ public:
     void drawFrame (juce::Graphics& g, float w, float h, bool nearest = false) const;
 
     /** The frame pixels the last update may have changed, in rectangles `columnsPerRect` wide
-        (each the height of a run of rows that changed in its columns). */
+        (each the height of what changed in its columns). */
     juce::RectangleList<int> changedArea (int columnsPerRect) const;
 
     /** What lies under the traces, as RGB images: the frame outside both areas and under the input
@@ -138,7 +136,7 @@ private:
     juce::Image frame;
     juce::Rectangle<int> bounds, area, window; // the whole frame, the part drawn, and the strip being drawn
     std::vector<Column> columns;
-    mutable std::vector<RowSpans> changed; // per column, the rows written since the update began
+    mutable std::vector<juce::Range<int>> changed; // per column, the rows written since the update began
     Backdrop held; // the backdrop last laid, held so that a new one is always seen as new
     std::vector<float> nearest; // squared distance to the stroke, per row of the column being drawn
 };
