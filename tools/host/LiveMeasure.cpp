@@ -18,17 +18,18 @@ namespace
     constexpr int stepMs = 16; // one mouse-motion report of a drag at 60 Hz
     constexpr double smoothFrameMs = 16.0;
 
-    double clockSeconds ([[maybe_unused]] int clock)
-    {
 #if JUCE_LINUX || JUCE_MAC
+    double clockSeconds (clockid_t clock)
+    {
         timespec t {};
-        if (clock_gettime (clock, &t) == 0)
-            return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-#endif
-        return 0.0;
+        return clock_gettime (clock, &t) == 0 ? (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9 : 0.0;
     }
+#endif
 
-    juce::String percent (double v) { return juce::String (v, 2) + " %"; }
+    juce::String percent (double v)
+    {
+        return juce::String (v, 2) + " %";
+    }
 } // namespace
 
 #if JUCE_LINUX || JUCE_MAC
