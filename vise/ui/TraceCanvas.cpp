@@ -293,22 +293,42 @@ void TraceCanvas::touch (int x, juce::Range<int> rows) const
 
 juce::RectangleList<int> TraceCanvas::changedArea (int columnsPerRect) const
 {
+    // Neighbouring bands join while that paints little more than they hold: every rectangle
+    // costs each later drawing of the paint a pass of JUCE's clipping.
+    constexpr juce::int64 joinedAreaLimit = 5, bandsAreaShare = 4; // at most 5/4 of the two
+    const auto areaOf = [] (juce::Rectangle<int> r)
+    { return (juce::int64) r.getWidth() * r.getHeight(); };
+
     juce::RectangleList<int> result;
+    juce::Rectangle<int> pending;
     const auto step = std::max (1, columnsPerRect);
 
     for (auto x = area.getX(); x < area.getRight(); x += step)
     {
-        // One rectangle over the rows any of its columns changed: separate runs would repaint
-        // less, but each rectangle costs JUCE's clipping more than the rows between save.
         const auto width = std::min (step, area.getRight() - x);
         auto rows = juce::Range<int>();
         for (auto c = x; c < x + width; ++c)
             if (const auto r = changed[(size_t) c]; ! r.isEmpty())
                 rows = rows.isEmpty() ? r : rows.getUnionWith (r);
 
-        if (! rows.isEmpty())
-            result.addWithoutMerging ({ x, rows.getStart(), width, rows.getLength() });
+        if (rows.isEmpty())
+            continue;
+
+        const juce::Rectangle<int> band { x, rows.getStart(), width, rows.getLength() };
+        const auto joined = pending.isEmpty() ? band : pending.getUnion (band);
+
+        if (pending.isEmpty() || areaOf (joined) * bandsAreaShare <= (areaOf (pending) + areaOf (band)) * joinedAreaLimit)
+        {
+            pending = joined;
+            continue;
+        }
+
+        result.addWithoutMerging (pending);
+        pending = band;
     }
+
+    if (! pending.isEmpty())
+        result.addWithoutMerging (pending);
 
     return result;
 }
