@@ -17,7 +17,7 @@ const std::array<juce::Colour, 14>& plateMaterial (int index)
 void addFinishMenu (juce::PopupMenu& menu, juce::ValueTree state, std::function<void()> onChange)
 {
     static const juce::Identifier finishId ("basaltFinish");
-    const bool purple = (bool) state.getProperty (finishId, false);
+    const bool purple = (bool) state.getProperty (finishId, true); // purple until a finish is chosen
 
     juce::PopupMenu sub;
 
