@@ -85,6 +85,27 @@ PresetBrowser::SearchBox::SearchBox()
     setReturnKeyStartsNewLine (false);
 }
 
+void PresetBrowser::SearchBox::setHint (const juce::String& text, juce::Colour colour)
+{
+    hintColour = colour;
+    setTextToShowWhenEmpty (text, colour);
+}
+
+void PresetBrowser::SearchBox::paintOverChildren (juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren (g);
+
+    // JUCE draws the hint only while the box lacks the keyboard, and the browser gives it the
+    // keyboard as it opens: the hint is drawn here then, where JUCE would draw it.
+    if (! hasKeyboardFocus (false) || getTotalNumChars() > 0 || getTextToShowWhenEmpty().isEmpty())
+        return;
+
+    const juce::Rectangle<int> area (getLeftIndent(), getTopIndent(), getWidth() - getBorder().getLeftAndRight() - getLeftIndent(), getHeight() - getTopIndent());
+    g.setColour (hintColour);
+    g.setFont (getFont());
+    g.drawText (getTextToShowWhenEmpty(), area, getJustificationType(), true);
+}
+
 bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 {
     auto call = [] (const std::function<void()>& f)
@@ -124,7 +145,7 @@ PresetBrowser::PresetBrowser (TarrowProcessor& p, juce::Component& anchorCompone
     setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");
     setOpaque (false);
 
-    searchBox.setTextToShowWhenEmpty ("Search presets...", currentPalette().textFaint);
+    searchBox.setHint ("Search presets...", currentPalette().textFaint);
     searchBox.setFont (LookAndFeel::skinFont (14.0f, 0));
     searchBox.setTitle ("Search presets");
     searchBox.onTextChange = [this]

@@ -52,7 +52,14 @@ public:
         std::function<void (int)> onMove;
         std::function<void()> onReturn, onEscape;
 
+        /** The hint shown while the box is empty, whether it has the keyboard or not. */
+        void setHint (const juce::String& text, juce::Colour colour);
+
         bool keyPressed (const juce::KeyPress&) override;
+        void paintOverChildren (juce::Graphics&) override;
+
+    private:
+        juce::Colour hintColour;
     };
 
     enum KeyIndex

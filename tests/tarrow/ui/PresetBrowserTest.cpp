@@ -342,3 +342,30 @@ TEST_F (Browser, ClosingTheEditorUnderAnOpenBrowserAndMenuIsSafe)
     drainMessages();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
+
+// The hint shows while the box is empty even though the open browser keeps the keyboard in it
+// (JUCE alone draws it only without the keyboard); typing hides it.
+TEST_F (Browser, SearchHintShowsWhileEmptyWithTheKeyboard)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& box = open().getSearchBox();
+    box.grabKeyboardFocus();
+    drainMessages();
+    ASSERT_TRUE (box.hasKeyboardFocus (false)) << "the box needs the keyboard for this test";
+
+    const auto hinted = testing_support::paintToImage (box);
+    const auto faint = currentPalette().textFaint;
+    box.setHint ({}, faint);
+    const auto bare = testing_support::paintToImage (box);
+    EXPECT_GT (testing_support::differingPixels (hinted, bare), 100) << "the hint is drawn";
+
+    box.setHint ("Search presets...", faint);
+    box.setText ("pu");
+    const auto typed = testing_support::paintToImage (box);
+    box.setText ({});
+    EXPECT_EQ (testing_support::differingPixels (hinted, testing_support::paintToImage (box)), 0);
+    EXPECT_GT (testing_support::differingPixels (hinted, typed), 0);
+
+    editor->removeFromDesktop();
+}
