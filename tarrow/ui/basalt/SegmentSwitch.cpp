@@ -95,6 +95,18 @@ bool SegmentSwitch::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+juce::Rectangle<float> SegmentSwitch::segmentArea (int i) const
+{
+    const auto r = getLocalBounds().toFloat().reduced (1.0f);
+    const auto w = r.getWidth() / (float) juce::jmax (1, labels.size());
+    return { r.getX() + w * (float) i, r.getY(), w, r.getHeight() };
+}
+
+// Inside the lit face, no further: "OFF" fills most of a 43 px two-segment switch.
+juce::Rectangle<float> SegmentSwitch::labelArea (int i) const { return segmentArea (i).reduced (2.0f, 0.0f); }
+
+juce::Font SegmentSwitch::labelFont() { return condensedFont (11.0f, 3); }
+
 void SegmentSwitch::paint (juce::Graphics& g)
 {
     const auto r = getLocalBounds().toFloat().reduced (1.0f);
@@ -107,13 +119,11 @@ void SegmentSwitch::paint (juce::Graphics& g)
 
     drawGlassBox (g, r, m);
 
-    const auto n = juce::jmax (1, labels.size());
-    const auto w = r.getWidth() / (float) n;
-    g.setFont (condensedFont (11.0f, 3));
+    g.setFont (labelFont());
 
     for (int i = 0; i < labels.size(); ++i)
     {
-        const auto seg = juce::Rectangle<float> (r.getX() + w * (float) i, r.getY(), w, r.getHeight());
+        const auto seg = segmentArea (i);
         const bool selected = i == index;
 
         if (i > 0)
@@ -136,7 +146,7 @@ void SegmentSwitch::paint (juce::Graphics& g)
             g.setColour (m[4].withAlpha (0.55f));
         }
 
-        drawTextShrunk (g, labels[i], seg.reduced (3.0f, 0.0f), juce::Justification::centred);
+        drawTextShrunk (g, labels[i], labelArea (i), juce::Justification::centred);
     }
 
     if (hasKeyboardFocus (false))

@@ -24,6 +24,10 @@ public:
     int getIndex() const noexcept { return index; }
     const juce::StringArray& getLabels() const noexcept { return labels; }
 
+    /** Where segment i's label is drawn, and its font: the text fits or is squeezed into it. */
+    juce::Rectangle<float> labelArea (int i) const;
+    static juce::Font labelFont();
+
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -32,6 +36,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    juce::Rectangle<float> segmentArea (int i) const;
     bool isSingle() const noexcept { return labels.size() == 1; }
     bool isOffOn() const noexcept { return labels.size() == 2 && labels[0] == "OFF" && labels[1] == "ON"; }
     void toggleOrAdvance();

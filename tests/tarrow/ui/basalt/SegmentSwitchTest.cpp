@@ -1,6 +1,7 @@
 #include "tarrow/ui/basalt/SegmentSwitch.h"
 
 #include "support/UiTestHelpers.h"
+#include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/basalt/ChoiceAttachment.h"
 #include "tarrow/ui/basalt/GlassDropdown.h"
 #include "tarrow/ui/basalt/SwitchAttachment.h"
@@ -72,6 +73,32 @@ TEST (SegmentSwitch, OffOnLabelsToggleWherEverClicked)
     EXPECT_EQ (sw.getIndex(), 1);
     sw.mouseDown (mouseEventFor (sw, { 75.0f, 5.0f }));
     EXPECT_EQ (sw.getIndex(), 0);
+}
+
+// Every label of the editor's switches is drawn whole: at most squeezed to 80 %, never cut (the
+// Ext SC switch read "OF | ON" at every size).
+TEST (SegmentSwitch, LabelsFitTheirSegments)
+{
+    struct Case
+    {
+        juce::StringArray labels;
+        int width;
+    };
+
+    for (const auto& c : { Case { { "OFF", "ON" }, 43 }, Case { { "AUTO" }, 51 } })
+    {
+        SegmentSwitch sw (c.labels, "switch");
+        sw.setBounds (0, 0, c.width, 22);
+
+        for (int i = 0; i < c.labels.size(); ++i)
+        {
+            const auto box = sw.labelArea (i);
+            const auto font = tarrow::shrunkFont (SegmentSwitch::labelFont(), c.labels[i], box.getWidth());
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (font, c.labels[i], 0.0f, 0.0f, box.getWidth(), false);
+            EXPECT_EQ (glyphs.getNumGlyphs(), c.labels[i].length()) << c.labels[i] << " in " << box.getWidth() << " px";
+        }
+    }
 }
 
 TEST (SegmentSwitch, AttachmentWritesOneGestureAndFollowsTheParameter)
