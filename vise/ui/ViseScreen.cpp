@@ -26,6 +26,12 @@ namespace
 
     juce::Rectangle<float> readoutArea (const ScreenGeometry& geo) { return { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }; }
 
+    /** From the screen's units to the pixels of a frame made for it. */
+    juce::AffineTransform toFrame (const ScreenGeometry& geo, const juce::Image& frame)
+    {
+        return juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
+    }
+
     bool isRangeChoice (double v) { return v == 6.0 || v == 12.0 || v == 24.0 || v == 48.0; }
 
     juce::RangedAudioParameter& findThreshold (ViseProcessor& p)
@@ -86,8 +92,7 @@ ScreenGeometry ViseScreen::geometry() const noexcept
 //==============================================================================
 bool ViseScreen::advanceFrame (double dt)
 {
-    const auto arrived = processor.getMeterFeed().read ([this] (const MeterRecord& r)
-                                                        { history.append (r); });
+    const auto arrived = drainFeed();
     const auto moved = history.advance (dt);
     unreadRecords = unreadRecords || arrived > 0 || moved; // the readout follows the playhead
 
@@ -136,8 +141,7 @@ bool ViseScreen::updateTraces()
 
     renderTraces (backdrop, backdrop.plain.getBounds(), nullptr);
 
-    const auto toScreen = juce::AffineTransform::scale ((float) getWidth() / (float) backdrop.plain.getWidth(),
-                                                        (float) getHeight() / (float) backdrop.plain.getHeight());
+    const auto toScreen = toFrame (geometry(), backdrop.plain).inverted();
     constexpr int rectWidth = 16; // screen pixels: few rectangles, little over-painting
     for (const auto& r : canvas.changedArea (juce::roundToInt (rectWidth / toScreen.mat00)))
         repaintUncovered (r.toFloat().transformedBy (toScreen).getSmallestIntegerContainer().expanded (1));
@@ -145,13 +149,18 @@ bool ViseScreen::updateTraces()
     return true;
 }
 
+int ViseScreen::drainFeed()
+{
+    return processor.getMeterFeed().read ([this] (const MeterRecord& r)
+                                          { history.append (r); });
+}
+
 bool ViseScreen::wakeCheck()
 {
     if (processor.getMeterFeed().getNumReady() == 0)
         return false;
 
-    processor.getMeterFeed().read ([this] (const MeterRecord& r)
-                                   { history.append (r); });
+    drainFeed();
     history.catchUp();
     unreadRecords = true;
     return ! (history.isSteady() && shownSteady);
@@ -347,7 +356,7 @@ void ViseScreen::paint (juce::Graphics& g)
         if (tracesCurrent && background.getRenders() == tracesBackdropRenders && canvas.holds (frame.getBounds()))
             canvas.drawFrame (g, geo.w, geo.h, live); // a live resize stretches the frame made for the last size
         else
-            renderTraces (backdrop, g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h)).getSmallestIntegerContainer().expanded (1), &g);
+            renderTraces (backdrop, g.getClipBounds().toFloat().transformedBy (toFrame (geo, frame)).getSmallestIntegerContainer().expanded (1), &g);
     }
 
     paintThreshold (g, geo);
@@ -362,11 +371,11 @@ void ViseScreen::renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rect
 {
     const auto geo = geometry();
     const auto& frame = backdrop.plain;
-    const auto toFrame = juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
-    buildTraces (geo, toFrame);
+    const auto toPixels = toFrame (geo, frame);
+    buildTraces (geo, toPixels);
 
     const auto draw = [&]
-    { paintTraces (geo, toFrame, backdrop); };
+    { paintTraces (geo, toPixels, backdrop); };
 
     if (g != nullptr)
         canvas.render (*g, geo.w, geo.h, frame.getBounds(), region, draw);

@@ -81,6 +81,7 @@ private:
     void refreshGrText();
     void refreshHoverText();
     void setHoverText (const juce::String& text);
+    int drainFeed();
     bool updateTraces();
     void renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rectangle<int> region, juce::Graphics* g);
     void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
