@@ -42,7 +42,6 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const 
       factoryPresets (std::move (factoryTable))
 {
     refresh();
-    loadFavourites();
 
     if (hasDefault())
     {
@@ -72,6 +71,23 @@ void PresetManager::setPresetName (const juce::String& name)
     parameters.state.setProperty (presetNameProp, name, nullptr);
 }
 
+int PresetManager::indexOfEntry (const PresetEntry& entry) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].isFactory == entry.isFactory && entries[i].factoryIndex == entry.factoryIndex && entries[i].file == entry.file)
+            return static_cast<int> (i);
+
+    return -1;
+}
+
+int PresetManager::syncCurrentIndex()
+{
+    if (isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name != getCurrentPresetName())
+        currentIndex = findEntry (getCurrentPresetName());
+
+    return currentIndex;
+}
+
 int PresetManager::findEntry (const juce::String& name) const
 {
     for (size_t i = 0; i < entries.size(); ++i)
@@ -94,6 +110,8 @@ void PresetManager::refresh()
 
     entries.clear();
     referenceValid = false;
+    ++listVersion;
+    loadFavourites();
 
     for (size_t i = 0; i < factoryPresets.size(); ++i)
     {
@@ -173,9 +191,7 @@ void PresetManager::stepPreset (int delta)
     if (n == 0)
         return;
 
-    // The host may have restored another preset name since the index was cached.
-    if (isValidIndex (currentIndex) && entries[static_cast<size_t> (currentIndex)].name != getCurrentPresetName())
-        currentIndex = findEntry (getCurrentPresetName());
+    syncCurrentIndex();
 
     if (currentIndex < 0 || currentIndex >= n)
         loadPreset (delta <= 0 ? n - 1 : 0);
@@ -196,6 +212,13 @@ std::unique_ptr<juce::XmlElement> PresetManager::makePresetXml (const juce::Stri
     return tree.createXml();
 }
 
+bool PresetManager::userPresetExists (const juce::String& typedName) const
+{
+    const auto fileName = presetStorage::legalPresetName (typedName);
+    return fileName.isNotEmpty()
+           && presetStorage::childFile (getPresetsFolder(), fileName + presetStorage::presetExtension).exists();
+}
+
 bool PresetManager::saveUserPreset (const juce::String& name, const juce::String& description)
 {
     const auto fileName = presetStorage::legalPresetName (name);
@@ -211,7 +234,11 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
     auto xml = makePresetXml (description);
     const auto file = presetStorage::childFile (folder, fileName + presetStorage::presetExtension);
 
-    if (xml == nullptr || file.getParentDirectory() != folder || ! presetStorage::writeXmlSafely (file, *xml))
+    // The replaced version stays restorable from the trash.
+    const auto keepOld = [this] (const juce::File& old)
+    { return discard (old); };
+
+    if (xml == nullptr || file.getParentDirectory() != folder || ! presetStorage::writeXmlSafely (file, *xml, keepOld))
         return false;
 
     setPresetName (fileName);
@@ -245,14 +272,11 @@ bool PresetManager::renamePreset (int index, const juce::String& newName)
 
     const auto oldTag = "U:" + entry.name;
 
-    if (favourites.contains (oldTag))
-    {
-        for (auto& tag : favourites)
-            if (tag == oldTag)
-                tag = "U:" + fileName;
-
-        saveFavourites();
-    }
+    changeFavourites ([&] (juce::StringArray& tags)
+                      {
+                          for (auto& tag : tags)
+                              if (tag == oldTag)
+                                  tag = "U:" + fileName; });
 
     const auto wasCurrent = currentIndex == index;
 
@@ -275,17 +299,21 @@ bool PresetManager::deletePreset (int index)
         return false;
 
     const auto entry = entries[static_cast<size_t> (index)];
-    const auto moved = moveFileToTrash (entry.file);
+    const auto moved = discard (entry.file);
 
-    if (moved && favourites.contains ("U:" + entry.name))
-    {
-        favourites.removeString ("U:" + entry.name);
-        saveFavourites();
-    }
+    if (moved)
+        changeFavourites ([&entry] (juce::StringArray& tags)
+                          { tags.removeString ("U:" + entry.name); });
 
     refresh();
     return moved;
 }
+
+bool PresetManager::deletesToTrash() const { return trashIsAvailableFor (getPresetsFolder()); }
+
+juce::File PresetManager::getDeletedFolder() const { return productFolder.getChildFile ("Deleted"); }
+
+bool PresetManager::discard (const juce::File& file) const { return discardFile (file, getDeletedFolder()); }
 
 void PresetManager::showPresetsFolder()
 {
@@ -442,13 +470,12 @@ bool PresetManager::setFavourite (int index, bool on)
         return favouritesReadable;
 
     const auto tag = favouriteTag (entries[static_cast<size_t> (index)]);
-
-    if (on)
-        favourites.add (tag);
-    else
-        favourites.removeString (tag);
-
-    const auto saved = saveFavourites();
+    const auto saved = changeFavourites ([on, &tag] (juce::StringArray& tags)
+                                         {
+                                             if (on)
+                                                 tags.addIfNotAlreadyThere (tag);
+                                             else
+                                                 tags.removeString (tag); });
     sendChangeMessage();
     return saved;
 }
@@ -458,6 +485,9 @@ void PresetManager::loadFavourites()
     juce::String text;
     favouritesReadable = presetStorage::readTextFile (presetStorage::favouritesFile (productFolder), text) != SmallFileStatus::refused;
 
+    if (! favouritesReadable)
+        return;
+
     juce::StringArray lines;
     lines.addLines (text);
     favourites.clear();
@@ -465,6 +495,16 @@ void PresetManager::loadFavourites()
     for (const auto& line : lines)
         if (! line.trim().isEmpty())
             favourites.add (line);
+}
+
+bool PresetManager::changeFavourites (const std::function<void (juce::StringArray&)>& change)
+{
+    loadFavourites();
+    const auto before = favourites;
+    change (favourites);
+
+    // Nothing is written when nothing changed: no file appears just for a rename.
+    return favourites == before ? favouritesReadable : saveFavourites();
 }
 
 bool PresetManager::saveFavourites()
@@ -498,7 +538,7 @@ bool PresetManager::saveDefault()
 bool PresetManager::resetDefaultToInit()
 {
     referenceValid = false;
-    return moveFileToTrash (presetStorage::defaultPresetFile (productFolder));
+    return discard (presetStorage::defaultPresetFile (productFolder));
 }
 
 void PresetManager::applyDefaultFile()

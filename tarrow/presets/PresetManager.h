@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 
 namespace tarrow
@@ -51,17 +52,40 @@ public:
     ~PresetManager() override;
 
     //==============================================================================
+    /** Re-reads the presets folder and the favourites file. */
     void refresh();
     const std::vector<PresetEntry>& getEntries() const noexcept { return entries; }
     int getCurrentIndex() const noexcept { return currentIndex; }
+
+    /** Counts the list's re-reads: indices taken from an older list name other presets. */
+    juce::uint32 getListVersion() const noexcept { return listVersion; }
+
+    /** Where the entry stands in the list now (the same factory row or the same file); -1 when
+        it is gone. */
+    int indexOfEntry (const PresetEntry& entry) const;
+
+    /** The current index, first brought in line with the current name (the host may have
+        restored another preset since it was cached). */
+    int syncCurrentIndex();
     juce::String getCurrentPresetName() const;
     const FactoryPresetList& getFactoryPresets() const noexcept { return factoryPresets; }
 
     void loadPreset (int index);
     void stepPreset (int delta);
+    /** Saves under the typed name. A user preset of that name is replaced, its old file going to
+        the trash first: callers ask the user before (see userPresetExists). */
     bool saveUserPreset (const juce::String& name, const juce::String& description);
+
+    /** Whether saving under the typed name would replace a user preset file. */
+    bool userPresetExists (const juce::String& typedName) const;
     bool renamePreset (int index, const juce::String& newName);
+    /** To the trash, or to the "Deleted" folder in the product folder when the trash cannot take
+        the file. */
     bool deletePreset (int index);
+
+    /** Whether a delete would reach the trash (otherwise it goes to the "Deleted" folder). */
+    bool deletesToTrash() const;
+    juce::File getDeletedFolder() const;
     void showPresetsFolder();
 
     bool isEdited();
@@ -73,13 +97,18 @@ public:
     //==============================================================================
     bool isFavourite (int index) const;
 
-    /** False for an index out of range and whenever the favourites file could not be read or
-        written; the change is then kept for this instance only. */
+    /** Applies the one change to the favourites file as it is on disk now (other instances may
+        have changed it), so no instance's star is lost. False for an index out of range and
+        whenever the file could not be read or written; the change is then kept for this
+        instance only. */
     bool setFavourite (int index, bool on);
+
+    /** Takes the file's current list; keeps this instance's list when the file cannot be read. */
     void loadFavourites();
 
-    /** Never replaces a favourites file that exists but could not be read (it may hold
-        favourites this instance never saw); false then, and when the write fails. */
+    /** Writes this instance's list. Never replaces a favourites file that exists but could not
+        be read (it may hold favourites this instance never saw); false then, and when the write
+        fails. */
     bool saveFavourites();
     const juce::StringArray& getFavourites() const noexcept { return favourites; }
 
@@ -110,6 +139,8 @@ private:
     std::vector<BrowserRow> sectionRows() const;
     std::vector<BrowserRow> searchRows (const juce::String& query) const;
     std::unique_ptr<juce::XmlElement> makePresetXml (const juce::String& description) const;
+    bool discard (const juce::File& file) const;
+    bool changeFavourites (const std::function<void (juce::StringArray&)>& change);
 
     /** Keeps the product's loudness helpers where they were across a load. */
     struct KeptValues
@@ -132,6 +163,7 @@ private:
     juce::StringArray favourites;
     bool favouritesReadable = true;
     int currentIndex = -1;
+    juce::uint32 listVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -90,8 +90,24 @@ juce::String readPresetDescription (const juce::File& file)
     return root != nullptr ? root->getStringAttribute ("description") : juce::String();
 }
 
-bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+juce::File followLinks (const juce::File& file)
 {
+    // A bound, so a loop of links ends; the last link then stays a link and is written over.
+    constexpr int maxLinks = 40;
+    auto result = file;
+
+    for (int i = 0; i < maxLinks && result.isSymbolicLink(); ++i)
+        result = result.getLinkedTarget();
+
+    return result;
+}
+
+bool replaceFileSafely (const juce::File& link, const std::function<bool (juce::OutputStream&)>& write, const KeepOld& keepOld)
+{
+    // A user who linked a preset or a list in from elsewhere keeps the link: the file it names
+    // is replaced instead.
+    const auto target = followLinks (link);
+
     // A short hidden name that never matches the preset pattern, so a leftover is never listed
     // and a target name at the length limit still has room for it.
     const auto temp = target.getSiblingFile (".tarrow-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
@@ -114,7 +130,7 @@ bool replaceFileSafely (const juce::File& target, const std::function<bool (juce
         }
     }
 
-    if (! temp.replaceFileIn (target))
+    if ((keepOld && target.existsAsFile() && ! keepOld (target)) || ! temp.replaceFileIn (target))
     {
         temp.deleteFile();
         return false;
@@ -123,12 +139,14 @@ bool replaceFileSafely (const juce::File& target, const std::function<bool (juce
     return true;
 }
 
-bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml)
+bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml, const KeepOld& keepOld)
 {
-    return replaceFileSafely (target, [&xml] (juce::OutputStream& out)
-                              {
-                                  xml.writeTo (out, {});
-                                  return true; });
+    return replaceFileSafely (
+        target, [&xml] (juce::OutputStream& out)
+        {
+            xml.writeTo (out, {});
+            return true; },
+        keepOld);
 }
 
 bool writeTextSafely (const juce::File& target, const juce::String& text)

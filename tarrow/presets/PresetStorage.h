@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace tarrow
 {
 /** Where a product keeps its presets, Default preset and favourites, how preset names become
@@ -48,11 +50,19 @@ namespace presetStorage
         empty unless the file is readable. */
     SmallFileStatus readTextFile (const juce::File& file, juce::String& text);
 
-    /** Writes beside the target, then renames over it; the old file stays whole on any failure. */
-    bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+    /** The file a chain of symbolic links ends at; the file itself when it is not a link. */
+    juce::File followLinks (const juce::File& file);
+
+    /** Given the file about to be replaced; false stops the replacement. */
+    using KeepOld = std::function<bool (const juce::File& old)>;
+
+    /** Writes beside the target, then renames over it; the old file stays whole on any failure.
+        A link is followed: the file it names is replaced, the link stays. When a file is about to
+        be replaced and keepOld is given, it is called first (to move the old file away). */
+    bool replaceFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write, const KeepOld& keepOld = {});
 
     /** The XML with its declaration and CRLF line ends, written safely. */
-    bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml);
+    bool writeXmlSafely (const juce::File& target, const juce::XmlElement& xml, const KeepOld& keepOld = {});
 
     /** UTF-8 text without byte-order mark, every LF turned into CR LF, written safely. */
     bool writeTextSafely (const juce::File& target, const juce::String& text);

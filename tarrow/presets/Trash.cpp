@@ -2,8 +2,60 @@
 
 #include "tarrow/presets/PresetStorage.h"
 
+#if JUCE_WINDOWS
+#include <shellapi.h>
+#include <windows.h>
+#endif
+
 namespace tarrow
 {
+namespace
+{
+    constexpr int maxNameAttempts = 1000;
+
+    /** The file's name in the folder, or "stem N.ext" for the first N from 2 that is free in
+        every folder given; an empty File when none is. */
+    juce::File freeNameIn (const juce::File& file, const juce::File& folder, const juce::String& recordSuffix = {}, const juce::File& recordFolder = {})
+    {
+        auto stem = file.getFileNameWithoutExtension();
+        const auto extension = file.getFileExtension();
+
+        // Names are limited in bytes. The record's name is the longer one, and it is written
+        // through a temporary file whose name is longer still.
+        constexpr size_t maxNameBytes = 255, roomForNumberAndTemporary = 24;
+        const auto fixedBytes = (extension + recordSuffix).getNumBytesAsUTF8() + roomForNumberAndTemporary;
+
+        while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + fixedBytes > maxNameBytes)
+            stem = stem.dropLastCharacters (1);
+
+        for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+        {
+            const auto name = stem + (attempt == 0 ? juce::String() : " " + juce::String (attempt + 1)) + extension;
+            const auto destination = presetStorage::childFile (folder, name);
+            const auto takenRecord = recordFolder != juce::File() && presetStorage::childFile (recordFolder, name + recordSuffix).exists();
+
+            if (destination != juce::File() && ! destination.exists() && ! takenRecord)
+                return destination;
+        }
+
+        return {};
+    }
+} // namespace
+
+bool moveFileIntoFolder (const juce::File& file, const juce::File& folder)
+{
+    if (! file.exists() || ! folder.createDirectory())
+        return false;
+
+    const auto destination = freeNameIn (file, folder);
+    return destination != juce::File() && file.moveFileTo (destination);
+}
+
+bool discardFile (const juce::File& file, const juce::File& fallbackFolder)
+{
+    return moveFileToTrash (file) || moveFileIntoFolder (file, fallbackFolder);
+}
+
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
@@ -51,34 +103,49 @@ bool moveFileToTrash (const juce::File& file)
     if (! filesFolder.createDirectory() || ! infoFolder.createDirectory())
         return false;
 
-    const auto stem = file.getFileNameWithoutExtension();
-    const auto extension = file.getFileExtension();
+    const auto destination = freeNameIn (file, filesFolder, ".trashinfo", infoFolder);
 
-    for (int attempt = 0; attempt < 1000; ++attempt)
-    {
-        const auto name = attempt == 0 ? file.getFileName() : stem + " " + juce::String (attempt + 1) + extension;
-        const auto destination = presetStorage::childFile (filesFolder, name);
-        const auto info = presetStorage::childFile (infoFolder, name + ".trashinfo");
-
-        if (destination.exists() || info.exists())
-            continue;
-
-        const auto record = "[Trash Info]\nPath=" + encodeTrashPath (file.getFullPathName())
-                            + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
-
-        if (! info.replaceWithText (record, false, false, "\n"))
-            return false;
-
-        if (file.moveFileTo (destination))
-            return true;
-
-        info.deleteFile();
+    if (destination == juce::File())
         return false;
-    }
 
+    const auto info = presetStorage::childFile (infoFolder, destination.getFileName() + ".trashinfo");
+    const auto record = "[Trash Info]\nPath=" + encodeTrashPath (file.getFullPathName())
+                        + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+    if (! info.replaceWithText (record, false, false, "\n"))
+        return false;
+
+    if (file.moveFileTo (destination))
+        return true;
+
+    info.deleteFile();
     return false;
 }
+
+bool trashIsAvailableFor (const juce::File&)
+{
+    const auto trash = homeTrash();
+    return trash.getChildFile ("files").createDirectory() && trash.getChildFile ("info").createDirectory();
+}
+#elif JUCE_WINDOWS
+bool trashIsAvailableFor (const juce::File& file)
+{
+    // A drive without a Recycle Bin answers with an error; the shell would then delete for good.
+    SHQUERYRBINFO info = {};
+    info.cbSize = sizeof (info);
+    return SUCCEEDED (SHQueryRecycleBinW (file.getFullPathName().toWideCharPointer(), &info));
+}
+
+bool moveFileToTrash (const juce::File& file)
+{
+    return file.exists() && trashIsAvailableFor (file) && file.moveToTrash();
+}
 #else
+bool trashIsAvailableFor (const juce::File&)
+{
+    return true;
+}
+
 bool moveFileToTrash (const juce::File& file)
 {
     return file.exists() && file.moveToTrash();

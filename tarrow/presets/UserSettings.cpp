@@ -1,7 +1,14 @@
 #include "tarrow/presets/UserSettings.h"
 
+#include "tarrow/presets/PresetStorage.h"
+
 namespace tarrow
 {
+namespace
+{
+    const juce::String fileTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+} // namespace
+
 juce::PropertiesFile::Options userSettingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -27,9 +34,66 @@ juce::File userSettingsFile()
         .getChildFile ("settings.xml");
 }
 
-juce::PropertiesFile& getUserSettings()
+UserSettingsFile::UserSettingsFile (const juce::File& settingsFile, const Options& settingsOptions)
+    : juce::PropertiesFile (juce::File(), settingsOptions),
+      location (settingsFile),
+      mayWrite (! settingsOptions.doNotSave)
 {
-    static juce::PropertiesFile settings (userSettingsFile(), userSettingsOptions());
+    juce::String text;
+    const auto status = presetStorage::readTextFile (location, text);
+    readable = status != SmallFileStatus::refused;
+
+    if (status != SmallFileStatus::readable)
+        return;
+
+    const auto xml = juce::parseXMLIfTagMatches (text, fileTag);
+
+    if (xml == nullptr)
+        return;
+
+    for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+        if (const auto name = e->getStringAttribute (nameAttribute); name.isNotEmpty())
+            getAllProperties().set (name, e->getFirstChildElement() != nullptr ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : e->getStringAttribute (valueAttribute));
+}
+
+UserSettingsFile::~UserSettingsFile()
+{
+    if (needsToBeSaved())
+        writeToDisk();
+}
+
+bool UserSettingsFile::writeToDisk()
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (! readable || ! mayWrite || ! location.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement doc (fileTag);
+    const auto& values = getAllProperties();
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, values.getAllKeys()[i]);
+
+        if (auto child = juce::parseXML (values.getAllValues()[i]))
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttribute, values.getAllValues()[i]);
+    }
+
+    const auto saved = presetStorage::writeXmlSafely (location, doc);
+
+    if (saved)
+        setNeedsToBeSaved (false);
+
+    return saved;
+}
+
+UserSettingsFile& getUserSettings()
+{
+    static UserSettingsFile settings (userSettingsFile(), userSettingsOptions());
     return settings;
 }
 } // namespace tarrow

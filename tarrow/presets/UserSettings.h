@@ -4,14 +4,43 @@
 
 namespace tarrow
 {
-/** The per-user settings file, "settings.xml" in the application-data folder under
-    "Halvane Engineering", shared by every plug-in instance in the process. Created on first use;
-    a missing or unreadable file reads as empty. Key "skin": "instrument" (default) or "dark".
+/** The per-user settings file, read and written the way preset files are: only a small regular
+    file is read (parsed from memory, so it can neither hang the editor nor make the parser open
+    another file), and a write goes through a temporary file and a rename, following a link to
+    its target. Something that stands at the path but cannot be read is never replaced: the
+    values then live in memory only.
+
+    JUCE's own loading and timed saving are bypassed (the base object is given no file); changes
+    are written by writeToDisk() and when the object is destroyed.
+
+    Thread safety: as juce::PropertiesFile; use it from the message thread.
+*/
+class UserSettingsFile : public juce::PropertiesFile
+{
+public:
+    UserSettingsFile (const juce::File& settingsFile, const Options& settingsOptions);
+    ~UserSettingsFile() override;
+
+    /** Writes every value now; false when the file could not be written or must not be. */
+    bool writeToDisk();
+
+    /** True when the file was missing or read whole. */
+    bool wasReadable() const noexcept { return readable; }
+
+private:
+    const juce::File location;
+    const bool mayWrite;
+    bool readable = true;
+};
+
+/** The settings file shared by every plug-in instance in the process: "settings.xml" in the
+    application-data folder under "Halvane Engineering". Created on first use; a missing or
+    unreadable file reads as empty. Key "skin": "instrument" (default) or "dark".
 
     Thread safety: first use from any thread is safe (function-local static); use it from the
-    message thread. JUCE's PropertiesFile guards its values with its own lock.
+    message thread.
 */
-juce::PropertiesFile& getUserSettings();
+UserSettingsFile& getUserSettings();
 
 /** Where the settings file lives: application data / "Halvane Engineering" / "settings.xml". */
 juce::File userSettingsFile();

@@ -313,10 +313,14 @@ void HeaderBar::showSettingsMenu()
 }
 
 //==============================================================================
-void HeaderBar::showSaveDialog()
+void HeaderBar::showSaveDialog() { showSavePrompt (processor.presetManager.getCurrentPresetName()); }
+
+void HeaderBar::showSavePrompt (const juce::String& initialText, const juce::String& message)
 {
-    showTextPrompt ("Save preset", processor.presetManager.getCurrentPresetName(), "Save", [this] (const juce::String& text)
-                    { return savePreset (text); });
+    showTextPrompt (
+        "Save preset", initialText, "Save", [this] (const juce::String& text)
+        { return savePreset (text); },
+        message);
 }
 
 juce::String HeaderBar::savePreset (const juce::String& name)
@@ -324,6 +328,24 @@ juce::String HeaderBar::savePreset (const juce::String& name)
     if (auto problem = nameProblem (name); problem.isNotEmpty())
         return problem;
 
+    auto& presets = processor.presetManager;
+
+    if (! presets.userPresetExists (name))
+        return writePreset (name);
+
+    const auto where = presets.deletesToTrash() ? "the Recycle Bin" : "the Deleted folder";
+    openPrompt ("Replace preset", "A preset named \"" + presetStorage::legalPresetName (name) + "\" already exists. Replace it? The old one goes to " + where + ".", "Replace", std::nullopt, [this, name] (bool confirmed, const juce::String&)
+                {
+                    // Cancel goes back to naming, with the name as typed.
+                    const auto problem = confirmed ? writePreset (name) : juce::String();
+
+                    if (! confirmed || problem.isNotEmpty())
+                        showSavePrompt (name, problem); });
+    return {};
+}
+
+juce::String HeaderBar::writePreset (const juce::String& name)
+{
     if (! processor.presetManager.saveUserPreset (name, {}))
         return "Could not save the preset: " + processor.presetManager.getPresetsFolder().getFullPathName()
                + " cannot be written.";
@@ -427,7 +449,7 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
     browser->getSearchBox().grabKeyboardFocus();
 }
 
-void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText, PromptAction action, const juce::String& message)
+void HeaderBar::openPrompt (const juce::String& title, const juce::String& message, const juce::String& buttonText, const std::optional<juce::String>& initialText, PromptResult onResult)
 {
     auto* top = getTopLevelComponent();
 
@@ -437,14 +459,14 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
     promptWindow = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     promptMessage = message;
     auto& window = *promptWindow;
-    window.addTextEditor ("text", initialText);
+
+    if (initialText.has_value())
+        window.addTextEditor ("text", *initialText);
+
     window.addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     top->addAndMakeVisible (window);
     window.setCentrePosition (top->getLocalBounds().getCentre());
-
-    auto* text = window.getTextEditor ("text");
-    text->selectAll();
 
     juce::Component::SafePointer<HeaderBar> safe (this);
     juce::Component::SafePointer<juce::AlertWindow> safeWindow (&window);
@@ -457,14 +479,24 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
 
                                 const auto typed = safeWindow->getTextEditorContents ("text");
                                 safe->promptWindow.reset();
-
-                                if (result != 1)
-                                    return;
-
-                                if (const auto problem = action (typed); problem.isNotEmpty())
-                                    safe->showTextPrompt (title, typed, buttonText, action, problem); }),
+                                onResult (result == 1, typed); }),
                             false);
 
-    text->grabKeyboardFocus();
+    if (auto* text = window.getTextEditor ("text"))
+    {
+        text->selectAll();
+        text->grabKeyboardFocus();
+    }
+}
+
+void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText, PromptAction action, const juce::String& message)
+{
+    openPrompt (title, message, buttonText, initialText, [this, title, buttonText, action] (bool confirmed, const juce::String& typed)
+                {
+                    if (! confirmed)
+                        return;
+
+                    if (const auto problem = action (typed); problem.isNotEmpty())
+                        showTextPrompt (title, typed, buttonText, action, problem); });
 }
 } // namespace tarrow

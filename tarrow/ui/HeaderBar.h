@@ -7,6 +7,7 @@
 #include "tarrow/ui/ToggleChip.h"
 
 #include <memory>
+#include <optional>
 
 namespace tarrow
 {
@@ -96,8 +97,13 @@ private:
     void timerCallback() override;
     void wireActions();
     void selectSlot (int slot);
+    /** Called with whether the prompt was confirmed and the text typed (empty without a box). */
+    using PromptResult = std::function<void (bool confirmed, const juce::String& text)>;
+    void openPrompt (const juce::String& title, const juce::String& message, const juce::String& buttonText, const std::optional<juce::String>& initialText, PromptResult onResult);
     void showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText, PromptAction action, const juce::String& message = {});
+    void showSavePrompt (const juce::String& initialText, const juce::String& message = {});
     juce::String savePreset (const juce::String& name);
+    juce::String writePreset (const juce::String& name);
     juce::String renamePreset (const juce::File& file, const juce::String& name);
     juce::Rectangle<int> presetGroupBounds() const;
 

@@ -154,6 +154,9 @@ PresetBrowser::PresetBrowser (TarrowProcessor& p, juce::Component& anchorCompone
     { moveHighlight (delta); };
     searchBox.onReturn = [this]
     {
+        if (! rowsMatchList())
+            rebuild();
+
         if (highlighted != -1)
             presets.loadPreset (highlighted);
         close();
@@ -224,6 +227,8 @@ void PresetBrowser::close()
 
 void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*) { rebuild(); }
 
+void PresetBrowser::handleAsyncUpdate() { rebuild(); }
+
 void PresetBrowser::refreshRevertKey() { keys[revertKey]->setActive (presets.isEdited()); }
 
 //==============================================================================
@@ -263,7 +268,19 @@ bool PresetBrowser::isEntryOnScreen (int entry) const
 
 void PresetBrowser::rebuild()
 {
+    cancelPendingUpdate();
+
+    if (! rowsMatchList())
+    {
+        // Indices of the old list name other presets now: keep the highlight on its preset.
+        const auto wasShown = highlighted >= 0 && highlighted < (int) shownEntries.size();
+        highlighted = wasShown ? presets.indexOfEntry (shownEntries[(size_t) highlighted]) : -1;
+        keptRow.reset();
+    }
+
     rows = presets.buildRows (searchBox.getText());
+    shownEntries = presets.getEntries();
+    rowsVersion = presets.getListVersion();
 
     if (highlighted == -1 || rowOfEntry (highlighted) < 0)
     {
@@ -312,6 +329,9 @@ void PresetBrowser::rebuild()
 
 void PresetBrowser::moveHighlight (int delta)
 {
+    if (! rowsMatchList())
+        rebuild();
+
     std::vector<int> presetRows;
 
     for (size_t i = 0; i < rows.size(); ++i)
@@ -344,6 +364,10 @@ int PresetBrowser::getNumRows() { return (int) rows.size(); }
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
+    // A click on a row of a list that has been re-read would act on another preset.
+    if (! rowsMatchList())
+        return rebuild();
+
     if (row < 0 || row >= (int) rows.size() || rows[(size_t) row].isHeader)
         return;
 
@@ -393,7 +417,7 @@ void PresetBrowser::mouseMove (const juce::MouseEvent& e)
 
     const auto pos = e.getEventRelativeTo (&list).getPosition();
     const auto row = list.getRowContainingPosition (pos.x, pos.y);
-    const auto isPreset = row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].isHeader;
+    const auto isPreset = rowsMatchList() && row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].isHeader;
     setHovered (isPreset ? rows[(size_t) row].entryIndex : -1);
 }
 
@@ -416,20 +440,30 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-juce::PopupMenu PresetBrowser::buildActionsMenu() const
+std::optional<PresetEntry> PresetBrowser::menuTarget()
+{
+    const auto index = presets.syncCurrentIndex();
+
+    if (index < 0)
+        return std::nullopt;
+
+    return presets.getEntries()[(size_t) index];
+}
+
+juce::PopupMenu PresetBrowser::buildActionsMenu()
 {
     juce::PopupMenu menu;
-    const auto index = presets.getCurrentIndex();
-    const auto quoted = "\"" + presets.getCurrentPresetName() + "\"";
 
-    if (index != -1)
+    if (const auto target = menuTarget())
     {
+        const auto index = presets.indexOfEntry (*target);
+        const auto quoted = "\"" + target->name + "\"";
         menu.addItem (toggleFavourite, presets.isFavourite (index) ? "Remove " + quoted + " from favourites" : "Add " + quoted + " to favourites");
 
-        if (! presets.getEntries()[(size_t) index].isFactory)
+        if (! target->isFactory)
         {
             menu.addItem (renameCurrent, "Rename " + quoted + "...");
-            menu.addItem (deleteCurrent, "Delete " + quoted + " (to Recycle Bin)");
+            menu.addItem (deleteCurrent, "Delete " + quoted + (presets.deletesToTrash() ? " (to Recycle Bin)" : " (to Deleted folder)"));
         }
 
         menu.addSeparator();
@@ -446,23 +480,29 @@ juce::PopupMenu PresetBrowser::buildActionsMenu() const
 
 void PresetBrowser::showActionsMenu()
 {
-    const auto index = presets.getCurrentIndex();
+    const auto target = menuTarget();
     juce::Component::SafePointer<PresetBrowser> safe (this);
     menuOpen = true;
 
     buildActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (keys[moreKey].get()),
-                                      [safe, index] (int result)
+                                      [safe, target] (int result)
                                       {
                                           if (safe == nullptr)
                                               return;
 
                                           safe->menuOpen = false;
-                                          safe->runAction (result, index);
+                                          safe->runAction (result, target);
                                       });
 }
 
-void PresetBrowser::runAction (int itemId, int index)
+void PresetBrowser::runAction (int itemId, const std::optional<PresetEntry>& target)
 {
+    const auto index = target.has_value() ? presets.indexOfEntry (*target) : -1;
+    const auto needsPreset = itemId == toggleFavourite || itemId == renameCurrent || itemId == deleteCurrent;
+
+    if (needsPreset && index < 0)
+        return;
+
     switch (itemId)
     {
         case toggleFavourite:
@@ -480,6 +520,7 @@ void PresetBrowser::runAction (int itemId, int index)
 
         case deleteCurrent:
             presets.deletePreset (index);
+            rebuild();
             break;
 
         case useAsDefault:
@@ -546,6 +587,12 @@ void PresetBrowser::paint (juce::Graphics& g)
 
 void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
+    if (! rowsMatchList())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (row < 0 || row >= (int) rows.size())
         return;
 
@@ -612,7 +659,7 @@ void PresetBrowser::paintPresetRow (juce::Graphics& g, const BrowserRow& row, in
 
     if (searchBox.getText().trim().isNotEmpty())
     {
-        const auto label = PresetManager::categoryLabel (presets.getEntries()[(size_t) entry]);
+        const auto label = PresetManager::categoryLabel (shownEntries[(size_t) entry]);
         const auto font = LookAndFeel::skinFont (11.5f, 0);
         const auto e = juce::jmin (font.getStringWidthFloat (label) + 6.0f, t);
         g.setFont (font);

@@ -18,7 +18,8 @@ namespace tarrow
 */
 class PresetBrowser : public juce::Component,
                       private juce::ChangeListener,
-                      private juce::ListBoxModel
+                      private juce::ListBoxModel,
+                      private juce::AsyncUpdater
 {
 public:
     /** One of the row of keys under the list. */
@@ -97,11 +98,16 @@ public:
     /** Moves the highlight over the preset rows (headers skipped), clamped at both ends. */
     void moveHighlight (int delta);
 
+    /** The preset the actions menu names: the current one, looked up by the current name. */
+    std::optional<PresetEntry> menuTarget();
+
     /** The actions menu for the current preset (what showActionsMenu shows). */
-    juce::PopupMenu buildActionsMenu() const;
+    juce::PopupMenu buildActionsMenu();
     void showActionsMenu();
-    /** Runs an actions menu item for the entry that was current when the menu opened. */
-    void runAction (int itemId, int index);
+
+    /** Runs an actions menu item for the preset the menu named, found again by its file (the list
+        may have been re-read meanwhile); does nothing when that preset is gone. */
+    void runAction (int itemId, const std::optional<PresetEntry>& target);
 
     const std::vector<BrowserRow>& getRows() const noexcept { return rows; }
     int getHighlighted() const noexcept { return highlighted; }
@@ -125,6 +131,8 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleAsyncUpdate() override;
+    bool rowsMatchList() const noexcept { return rowsVersion == presets.getListVersion(); }
     void close();
     void setHovered (int entry);
     void refreshRevertKey();
@@ -139,6 +147,8 @@ private:
     PresetManager& presets;
     juce::Component& anchor;
     std::vector<BrowserRow> rows;
+    std::vector<PresetEntry> shownEntries; // the list the rows were built from
+    juce::uint32 rowsVersion = 0;
     int highlighted = -1, hovered = -1;
     bool menuOpen = false;
     SearchBox searchBox;

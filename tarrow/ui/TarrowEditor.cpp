@@ -270,7 +270,7 @@ void TarrowEditor::chooseSkin (Skin skin)
 {
     auto& settings = getUserSettings();
     settings.setValue ("skin", skin == Skin::studio ? "dark" : "instrument");
-    settings.saveIfNeeded();
+    settings.writeToDisk();
 
     auto chosenAccent = accent;
     applySkin (effectiveSkin (skin), chosenAccent);

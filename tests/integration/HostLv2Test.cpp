@@ -82,6 +82,15 @@ TEST (HostLv2, PublishesOneBypassAndTheAudioPortsTheGuardCovers)
     EXPECT_TRUE (result.output.contains ("Style | default Clean"));
 }
 
+// An empty IRI is the description's own location: hosts showed the bundle's file URL as the
+// maker's homepage and mailbox.
+TEST (HostLv2, PublishesTheMakerWithoutEmptyAddresses)
+{
+    const auto ttl = lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_FALSE (ttl.contains ("<>"));
+    EXPECT_TRUE (ttl.contains ("foaf:name \"Halvane Engineering\""));
+}
+
 // Through JUCE's LV2 host with the sidechain off, the sidechain ports stay unconnected (a
 // two-channel buffer); every style must sound as through the VST3. Both renders are left
 // uncompensated, so the plug-in's own delay lines up.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 using namespace testing_host;
@@ -210,9 +213,18 @@ TEST_F (HostState, RejectsUnknownPresetsAndMissingStateFiles)
     EXPECT_NE (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("no preset named")) << result.output;
 
-    result = render ({ "--state-in", path ("missing.state") });
-    EXPECT_NE (result.exitCode, 0);
-    EXPECT_TRUE (result.output.contains ("could not read a state")) << result.output;
+    // What is not a small regular file is refused as a missing one is, and never hangs the host.
+    ASSERT_EQ (mkfifo (path ("pipe.state").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("/dev/zero", path ("endless.state").toRawUTF8()), 0);
+    ASSERT_TRUE (temp.file ("folder.state").createDirectory());
+    ASSERT_TRUE (temp.file ("huge.state").replaceWithText (juce::String::repeatedString ("x", 1024 * 1024 + 1)));
+
+    for (auto* name : { "missing.state", "pipe.state", "endless.state", "folder.state", "huge.state" })
+    {
+        result = render ({ "--state-in", path (name) });
+        EXPECT_NE (result.exitCode, 0) << name;
+        EXPECT_TRUE (result.output.contains ("could not read a state")) << name << ": " << result.output;
+    }
 
     // A state file of garbage is handed over and ignored by the plug-in: the render still works.
     temp.file ("garbage.state").replaceWithText ("garbage");

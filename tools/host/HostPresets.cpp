@@ -162,7 +162,7 @@ bool restoreState (HostedPlugin& hosted, const juce::File& file, juce::String& e
 {
     juce::MemoryBlock state;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (state) || state.isEmpty())
+    if (tarrow::readSmallFile (file, state) != tarrow::SmallFileStatus::readable || state.isEmpty())
     {
         error = "could not read a state from " + file.getFullPathName();
         return false;

@@ -87,6 +87,15 @@ namespace
 
         return false;
     }
+
+    bool isEmptyAddress (const std::string& line)
+    {
+        for (const auto* property : { "foaf:homepage <>", "foaf:mbox <>" })
+            if (line.find (property) != std::string::npos)
+                return true;
+
+        return false;
+    }
 } // namespace
 
 std::string fixTurtle (const std::string& ttl, const std::string& dropId)
@@ -99,6 +108,9 @@ std::string fixTurtle (const std::string& ttl, const std::string& dropId)
     {
         const auto isDeclaration = startsWith (lines[i], "plug:") && i + 1 < lines.size()
                                    && lines[i + 1] == "\ta lv2:Parameter ;";
+
+        if (isEmptyAddress (lines[i]))
+            continue;
 
         if (! isDeclaration)
         {

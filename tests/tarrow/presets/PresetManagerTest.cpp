@@ -1,6 +1,7 @@
 #include "tarrow/presets/PresetManager.h"
 #include "support/AudioThread.h"
 #include "support/ParameterAccess.h"
+#include "tarrow/presets/OddFiles.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/presets/SmallFileReader.h"
 #include "tarrow/presets/TempHome.h"
@@ -20,7 +21,7 @@
 namespace
 {
 using tarrow::PresetEntry;
-using testing_presets::TempHome;
+using namespace testing_presets;
 using testing_support::param;
 using testing_support::real;
 using testing_support::setReal;
@@ -38,13 +39,6 @@ void writePreset (const juce::File& file, const juce::String& body, const juce::
 {
     file.getParentDirectory().createDirectory();
     file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SNAPSHOT plugin=\"Vise\"" + attributes + ">" + body + "</SNAPSHOT>");
-}
-
-juce::String bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block.toString();
 }
 
 juce::StringArray names (const tarrow::PresetManager& m)
@@ -68,80 +62,6 @@ const PresetEntry* userEntry (const tarrow::PresetManager& m, const juce::String
 {
     const auto index = indexOf (m, name, false);
     return index >= 0 ? &m.getEntries()[static_cast<size_t> (index)] : nullptr;
-}
-
-// Ends the run when a read blocks or never ends: a hang has to fail, not stall the suite.
-class Watchdog
-{
-public:
-    explicit Watchdog (int seconds)
-        : thread ([this, seconds]
-                  {
-                      std::unique_lock<std::mutex> lock (mutex);
-                      if (! wake.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
-                      {
-                          std::fprintf (stderr, "watchdog: a preset file read did not return\n");
-                          std::_Exit (1);
-                      } })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool finished = false;
-    std::thread thread;
-};
-
-constexpr int watchdogSeconds = 20;
-
-void makePipe (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << file.getFullPathName();
-}
-
-void makeLink (const juce::File& link, const juce::String& target)
-{
-    link.getParentDirectory().createDirectory();
-    ASSERT_EQ (symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
-}
-
-// A preset that sets the threshold to -40 dB, padded inside its root to exactly that many bytes.
-void writePaddedPreset (const juce::File& file, int totalBytes, const juce::String& description)
-{
-    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SNAPSHOT plugin=\"Vise\" description=\"" + description
-                              + "\"><PARAM id=\"threshold\" value=\"-40\"/>";
-    const juce::String tail = "</SNAPSHOT>";
-    const auto text = head + juce::String::repeatedString (" ", totalBytes - head.length() - tail.length()) + tail;
-    file.getParentDirectory().createDirectory();
-    ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-}
-
-// What stands at a path, and a regular file's bytes; opens nothing but a regular file.
-juce::String fingerprint (const juce::File& file)
-{
-    struct stat info = {};
-
-    if (lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return "missing";
-    if (S_ISLNK (info.st_mode))
-        return "link to " + file.getNativeLinkedTarget();
-    if (S_ISDIR (info.st_mode))
-        return "folder";
-    if (S_ISFIFO (info.st_mode))
-        return "pipe";
-    return "file " + juce::String (bytesOf (file).hashCode64()) + " " + juce::String (file.getSize());
 }
 
 //==============================================================================
@@ -304,10 +224,16 @@ TEST (PresetManager, SavingLoadingAndOverwritingUserPresets)
     EXPECT_EQ (m.getCurrentIndex(), indexOf (m, "MyPreset 1", false));
     EXPECT_FALSE (m.isEdited());
 
+    // Replacing (the editor asks first) keeps the old version in the trash.
     setReal (p, "color", 70.0f);
     EXPECT_TRUE (m.isEdited());
-    ASSERT_TRUE (m.saveUserPreset ("MyPreset 1", {})); // overwritten without asking
+    EXPECT_TRUE (m.userPresetExists (" MyPreset: 1"));
+    EXPECT_FALSE (m.userPresetExists ("Kick Punch")); // a factory name: nothing to replace
+    ASSERT_TRUE (m.saveUserPreset ("MyPreset 1", {}));
     EXPECT_FALSE (m.isEdited());
+    const auto old = home.folder.getChildFile (".local/share/Trash/files/MyPreset 1.tarrowpreset");
+    EXPECT_TRUE (bytesOf (old).contains ("id=\"color\" value=\"35.0\"")) << bytesOf (old);
+    EXPECT_EQ (home.presetsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
 
     m.loadInit();
     EXPECT_FLOAT_EQ (real (p, "color"), 0.0f);
@@ -382,9 +308,12 @@ TEST (PresetManager, TypedNamesNeverLeaveThePresetsFolder)
         }
     }
 
-    // Everything written is directly inside the presets folder.
+    // Everything written is directly inside the presets folder; replaced files went to the trash.
+    const auto trash = home.folder.getChildFile (".local/share/Trash");
+
     for (const auto& f : home.folder.findChildFiles (juce::File::findFiles, true, "*"))
-        EXPECT_EQ (f.getParentDirectory(), home.presetsFolder()) << f.getFullPathName();
+        EXPECT_TRUE (f.getParentDirectory() == home.presetsFolder() || f.getParentDirectory().getParentDirectory() == trash)
+            << f.getFullPathName();
 }
 
 TEST (PresetManager, RenameKeepsFavouritesAndRefusesExistingTargets)
@@ -452,6 +381,61 @@ TEST (PresetManager, DeleteMovesToARestorableTrash)
     ASSERT_TRUE (m.deletePreset (indexOf (m, "~Gone", false)));
     EXPECT_TRUE (juce::File (trash.getFullPathName() + "/files/~Gone.tarrowpreset").existsAsFile());
     EXPECT_TRUE (juce::File (trash.getFullPathName() + "/info/~Gone.tarrowpreset.trashinfo").existsAsFile());
+}
+
+// The trash cannot take files (its folder cannot be created): deleting, replacing and resetting
+// the Default move files into "Deleted" in the product folder, and the menu says so.
+TEST (PresetManager, WithoutATrashFilesGoToTheDeletedFolder)
+{
+    TempHome home;
+    const auto blocker = home.folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the trash's parent should be"));
+    setenv ("XDG_DATA_HOME", blocker.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+
+    vise::ViseProcessor p;
+    auto& m = p.presetManager;
+    const auto deleted = home.productFolder().getChildFile ("Deleted");
+    EXPECT_FALSE (m.deletesToTrash());
+    EXPECT_EQ (m.getDeletedFolder(), deleted);
+
+    ASSERT_TRUE (m.saveUserPreset ("Gone", {}));
+    ASSERT_TRUE (m.deletePreset (indexOf (m, "Gone", false)));
+    ASSERT_TRUE (m.saveUserPreset ("Gone", {}));
+    ASSERT_TRUE (m.saveUserPreset ("Gone", {})); // replaced
+    ASSERT_TRUE (m.deletePreset (indexOf (m, "Gone", false)));
+    ASSERT_TRUE (m.saveDefault());
+    ASSERT_TRUE (m.resetDefaultToInit());
+
+    EXPECT_EQ (deleted.getNumberOfChildFiles (juce::File::findFiles), 4);
+    for (auto* name : { "Gone", "Gone 2", "Gone 3", "Default" })
+        EXPECT_TRUE (deleted.getChildFile (juce::String (name) + ".tarrowpreset").existsAsFile()) << name;
+    EXPECT_EQ (home.presetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+    EXPECT_FALSE (m.hasDefault());
+}
+
+// A preset or favourites list linked in from elsewhere stays linked; the file it names is written.
+TEST (PresetManager, LinkedFilesAreWrittenThroughTheirLinks)
+{
+    TempHome home;
+    const auto elsewhere = home.folder.getChildFile ("Shared");
+    writePreset (elsewhere.getChildFile ("Linked.tarrowpreset"), "<PARAM id=\"threshold\" value=\"-40\"/>");
+    ASSERT_TRUE (elsewhere.getChildFile ("Favourites.txt").replaceWithText ("F:Peak Catcher\r\n"));
+    makeLink (home.presetsFolder().getChildFile ("Linked.tarrowpreset"), elsewhere.getChildFile ("Linked.tarrowpreset").getFullPathName());
+    makeLink (home.productFolder().getChildFile ("Favourites.txt"), "../../../Shared/Favourites.txt"); // relative
+
+    vise::ViseProcessor p;
+    auto& m = p.presetManager;
+    EXPECT_TRUE (m.isFavourite (peakCatcher));
+    setReal (p, "threshold", -12.0f);
+    ASSERT_TRUE (m.userPresetExists ("Linked"));
+    ASSERT_TRUE (m.saveUserPreset ("Linked", {}));
+    ASSERT_TRUE (m.setFavourite (kickPunch, true));
+
+    EXPECT_TRUE (fingerprint (home.presetsFolder().getChildFile ("Linked.tarrowpreset")).startsWith ("link to "));
+    EXPECT_TRUE (fingerprint (home.productFolder().getChildFile ("Favourites.txt")).startsWith ("link to "));
+    EXPECT_TRUE (bytesOf (elsewhere.getChildFile ("Linked.tarrowpreset")).contains ("id=\"threshold\" value=\"-12.0\""));
+    EXPECT_EQ (bytesOf (elsewhere.getChildFile ("Favourites.txt")), "F:Peak Catcher\r\nF:Kick Punch\r\n");
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file left behind";
 }
 
 TEST (PresetManager, SteppingWrapsAroundBothEnds)
@@ -562,6 +546,39 @@ TEST (PresetManager, FavouritesFileBytes)
     EXPECT_EQ (bytesOf (file), "U:A \r\nF:Peak Catcher\r\n");
 }
 
+// Two instances on one folder: each change applies to the file as it is, so no star is lost, and
+// each instance takes the file's list when its list is re-read (as when its browser opens).
+TEST (PresetManager, FavouritesOfTwoInstancesAreAllKept)
+{
+    TempHome home;
+    vise::ViseProcessor first, second;
+    auto &a = first.presetManager, &b = second.presetManager;
+    const auto file = home.productFolder().getChildFile ("Favourites.txt");
+
+    ASSERT_TRUE (a.saveUserPreset ("Mine", {}));
+    b.refresh();
+    EXPECT_TRUE (a.setFavourite (kickPunch, true));
+    EXPECT_TRUE (b.setFavourite (peakCatcher, true));
+    EXPECT_TRUE (a.setFavourite (indexOf (a, "Mine", false), true));
+    EXPECT_EQ (bytesOf (file), "F:Kick Punch\r\nF:Peak Catcher\r\nU:Mine\r\n");
+
+    EXPECT_FALSE (b.isFavourite (indexOf (b, "Mine", false))) << "not re-read yet";
+    b.refresh();
+    EXPECT_TRUE (b.isFavourite (kickPunch));
+    EXPECT_TRUE (b.isFavourite (indexOf (b, "Mine", false)));
+
+    // Renaming and deleting in one instance keep the other's stars.
+    EXPECT_TRUE (b.setFavourite (drumBusSmash, true));
+    ASSERT_TRUE (a.renamePreset (indexOf (a, "Mine", false), "Ours"));
+    EXPECT_EQ (bytesOf (file), "F:Kick Punch\r\nF:Peak Catcher\r\nU:Ours\r\nF:Drum Bus Smash\r\n");
+    EXPECT_TRUE (b.setFavourite (kickPunch, false));
+    b.refresh();
+    ASSERT_TRUE (b.deletePreset (indexOf (b, "Ours", false)));
+    EXPECT_EQ (bytesOf (file), "F:Peak Catcher\r\nF:Drum Bus Smash\r\n");
+    a.refresh();
+    EXPECT_EQ (a.getFavourites(), (juce::StringArray { "F:Peak Catcher", "F:Drum Bus Smash" }));
+}
+
 TEST (PresetManager, DefaultPresetStartsNewInstancesWithNothingToUndo)
 {
     TempHome home;
@@ -657,33 +674,6 @@ TEST (PresetManager, OddPresetFilesAreListedButNeverRead)
         EXPECT_FALSE (m.isEdited()) << name;
         m.refresh();
     }
-}
-
-struct OddFile
-{
-    const char* what;
-    std::function<void (const juce::File&)> make;
-};
-
-// As root (the test sandbox) permissions never stop a read, so these stand for a file that
-// exists but cannot be read.
-std::vector<OddFile> oddFiles (const TempHome& home)
-{
-    const auto limit = static_cast<int> (tarrow::maxSmallFileBytes);
-    const auto elsewhere = home.folder.getChildFile ("Unmounted/Favourites.txt").getFullPathName();
-
-    return {
-        { "a pipe", [] (const juce::File& f)
-          { makePipe (f); } },
-        { "a link to an endless device", [] (const juce::File& f)
-          { makeLink (f, "/dev/zero"); } },
-        { "a link whose target is missing", [elsewhere] (const juce::File& f)
-          { makeLink (f, elsewhere); } },
-        { "a folder", [] (const juce::File& f)
-          { f.getChildFile ("inside").create(); } },
-        { "a file over the limit", [limit] (const juce::File& f)
-          { writePaddedPreset (f, limit + 1, "F:Peak Catcher"); } },
-    };
 }
 
 TEST (PresetManager, DefaultThatCannotBeReadStartsOnInit)

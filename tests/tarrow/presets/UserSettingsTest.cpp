@@ -1,11 +1,12 @@
 #include "tarrow/presets/UserSettings.h"
+#include "tarrow/presets/OddFiles.h"
 #include "tarrow/presets/TempHome.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using testing_presets::TempHome;
+using namespace testing_presets;
 
 TEST (UserSettings, FileLivesInTheApplicationDataFolderUnderTheCompany)
 {
@@ -47,5 +48,52 @@ TEST (UserSettings, SkinIsWrittenAsXmlAndReadCaseSensitively)
     tarrow::userSettingsFile().replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"skin\" val=\"Dark\"/></PROPERTIES>");
     juce::PropertiesFile reread (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
     EXPECT_NE (reread.getValue ("skin", "instrument"), "dark");
+}
+
+// The shared settings object reads as preset files are read: only a small regular file, parsed
+// from memory. Something else at the path is never read (no hang) and never replaced.
+TEST (UserSettings, OddFilesAreNeitherReadNorReplaced)
+{
+    TempHome outer;
+
+    for (const auto& odd : oddFiles (outer))
+    {
+        TempHome home;
+        Watchdog watchdog (watchdogSeconds);
+        odd.make (tarrow::userSettingsFile());
+        const auto before = fingerprint (tarrow::userSettingsFile());
+
+        {
+            tarrow::UserSettingsFile settings (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
+            EXPECT_FALSE (settings.wasReadable()) << odd.what;
+            EXPECT_EQ (settings.getValue ("skin", "instrument"), "instrument") << odd.what;
+            settings.setValue ("skin", "dark");
+            EXPECT_FALSE (settings.writeToDisk()) << odd.what;
+            EXPECT_EQ (settings.getValue ("skin"), "dark") << odd.what; // for this session
+        }
+
+        EXPECT_EQ (fingerprint (tarrow::userSettingsFile()), before) << odd.what;
+    }
+}
+
+TEST (UserSettings, EntitiesNeverOpenOtherFilesAndLinksStayLinks)
+{
+    TempHome home;
+    Watchdog watchdog (watchdogSeconds);
+    const auto shared = home.folder.getChildFile ("shared-settings.xml");
+    ASSERT_TRUE (shared.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"/dev/zero\">]>\n"
+                                         "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><VALUE name=\"other\" val=\"&e;\"/></PROPERTIES>"));
+    makeLink (tarrow::userSettingsFile(), shared.getFullPathName());
+
+    {
+        tarrow::UserSettingsFile settings (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
+        EXPECT_TRUE (settings.wasReadable());
+        EXPECT_EQ (settings.getValue ("skin"), "dark");
+        settings.setValue ("skin", "instrument");
+    } // written when destroyed
+
+    EXPECT_TRUE (fingerprint (tarrow::userSettingsFile()).startsWith ("link to "));
+    juce::PropertiesFile reread (shared, tarrow::userSettingsOptions());
+    EXPECT_EQ (reread.getValue ("skin"), "instrument");
 }
 } // namespace

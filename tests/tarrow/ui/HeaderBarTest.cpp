@@ -228,6 +228,49 @@ TEST_F (Header, SavePromptRefusesUnusableNamesWithAReason)
     EXPECT_FALSE (home.presetsFolder().getChildFile ("Other.tarrowpreset").exists());
 }
 
+// Saving under a user preset's name asks first; Cancel goes back to naming, Replace keeps the old
+// file in the trash.
+TEST_F (Header, SavingOverAUserPresetAsksBeforeReplacingIt)
+{
+    auto& h = header();
+    const auto file = home.presetsFolder().getChildFile ("Mine.tarrowpreset");
+    setReal (processor, "threshold", -20.0f);
+    h.showSaveDialog();
+    answerPrompt ("Mine");
+    const auto first = file.loadFileAsString();
+
+    setReal (processor, "threshold", -30.0f);
+    h.showSaveDialog();
+    answerPrompt (" Mine ");
+    auto* ask = h.getPromptWindow();
+    ASSERT_NE (ask, nullptr);
+    EXPECT_EQ (ask->getName(), "Replace preset");
+    EXPECT_EQ (ask->getTextEditor ("text"), nullptr);
+    EXPECT_EQ (h.getPromptMessage(), "A preset named \"Mine\" already exists. Replace it? The old one goes to the Recycle Bin.");
+    EXPECT_EQ (file.loadFileAsString(), first) << "nothing written while asking";
+
+    ask->exitModalState (0); // Cancel: back to the name, as typed
+    drainMessages();
+    ASSERT_NE (h.getPromptWindow(), nullptr);
+    EXPECT_EQ (h.getPromptWindow()->getName(), "Save preset");
+    EXPECT_EQ (h.getPromptWindow()->getTextEditorContents ("text"), " Mine ");
+    EXPECT_EQ (file.loadFileAsString(), first);
+
+    answerPrompt ("Mine");
+    ASSERT_NE (h.getPromptWindow(), nullptr);
+    h.getPromptWindow()->exitModalState (1); // Replace
+    drainMessages();
+    EXPECT_EQ (h.getPromptWindow(), nullptr);
+    EXPECT_TRUE (file.loadFileAsString().contains ("value=\"-30"));
+    EXPECT_EQ (home.folder.getChildFile (".local/share/Trash/files/Mine.tarrowpreset").loadFileAsString(), first);
+
+    // A factory preset's name is no user file: saved without asking, listed beside the factory one.
+    h.showSaveDialog();
+    answerPrompt ("Kick Punch");
+    EXPECT_EQ (h.getPromptWindow(), nullptr);
+    EXPECT_TRUE (home.presetsFolder().getChildFile ("Kick Punch.tarrowpreset").existsAsFile());
+}
+
 TEST_F (Header, AFolderThatCannotBeWrittenIsReportedNotSaved)
 {
     // A file where the presets folder should be: nothing can be written there, even as root.

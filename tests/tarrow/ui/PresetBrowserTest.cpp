@@ -217,12 +217,12 @@ TEST_F (Browser, ActionsMenuFollowsTheCurrentPreset)
     presets.loadInit();
     EXPECT_EQ (menuTexts (b.buildActionsMenu()).joinIntoString ("|"), "Use current settings as Default|Show presets folder");
 
-    b.runAction (PresetBrowser::useAsDefault, -1);
+    b.runAction (PresetBrowser::useAsDefault, std::nullopt);
     EXPECT_TRUE (presets.hasDefault());
     EXPECT_EQ (presets.getCurrentPresetName(), "Default");
     EXPECT_EQ (menuTexts (b.buildActionsMenu()).joinIntoString ("|"),
                "Use current settings as Default|Reset Default to Init|Show presets folder");
-    b.runAction (PresetBrowser::resetDefault, -1);
+    b.runAction (PresetBrowser::resetDefault, std::nullopt);
     EXPECT_FALSE (presets.hasDefault());
 
     presets.loadPreset (indexOf ("Kick Punch"));
@@ -230,10 +230,73 @@ TEST_F (Browser, ActionsMenuFollowsTheCurrentPreset)
     EXPECT_EQ (menuTexts (b.buildActionsMenu()).size(), 3);
 
     ASSERT_TRUE (presets.saveUserPreset ("Mine", {}));
-    b.runAction (PresetBrowser::toggleFavourite, presets.getCurrentIndex());
+    b.runAction (PresetBrowser::toggleFavourite, b.menuTarget());
     EXPECT_EQ (menuTexts (b.buildActionsMenu()).joinIntoString ("|"),
                "Remove \"Mine\" from favourites|Rename \"Mine\"...|Delete \"Mine\" (to Recycle Bin)|"
                "Use current settings as Default|Show presets folder");
+}
+
+// The host restores another preset, or the list is re-read, while the browser is open: the menu
+// names the preset the state names and acts on that preset's file, or on nothing once it is gone.
+TEST_F (Browser, ActionsFollowThePresetNotAStaleIndex)
+{
+    ASSERT_TRUE (presets.saveUserPreset ("Apple", {}));
+    ASSERT_TRUE (presets.saveUserPreset ("Cherry", {}));
+    auto& b = open();
+    presets.loadPreset (indexOf ("Apple"));
+
+    // A restored state names Cherry; the cached index still points at Apple.
+    juce::MemoryBlock state;
+    presets.loadPreset (indexOf ("Cherry"));
+    processor.getStateInformation (state);
+    presets.loadPreset (indexOf ("Apple"));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (menuTexts (b.buildActionsMenu())[2], "Delete \"Cherry\" (to Recycle Bin)");
+    const auto cherry = b.menuTarget();
+
+    // Another instance adds a preset that sorts first: every user index moves by one.
+    home.presetsFolder().getChildFile ("Aardvark.tarrowpreset").replaceWithText (home.presetsFolder().getChildFile ("Apple.tarrowpreset").loadFileAsString());
+    presets.refresh();
+    b.runAction (PresetBrowser::deleteCurrent, cherry);
+    EXPECT_TRUE (home.presetsFolder().getChildFile ("Apple.tarrowpreset").existsAsFile());
+    EXPECT_TRUE (home.presetsFolder().getChildFile ("Aardvark.tarrowpreset").existsAsFile());
+    EXPECT_FALSE (home.presetsFolder().getChildFile ("Cherry.tarrowpreset").exists());
+    EXPECT_EQ (rowOf (b, "Cherry"), -1) << "the rows are re-read at once";
+
+    // Its file gone, the preset's actions do nothing.
+    b.runAction (PresetBrowser::toggleFavourite, cherry);
+    EXPECT_TRUE (presets.getFavourites().isEmpty());
+}
+
+// Rows built from an older list are neither painted nor clicked: they name other presets now.
+TEST_F (Browser, RowsOfAReReadListAreNeverUsed)
+{
+    for (auto* name : { "Bravo", "Charlie", "Delta" })
+        ASSERT_TRUE (presets.saveUserPreset (name, {}));
+
+    presets.loadInit();
+    auto& b = open ("a");
+    const auto deltaRow = rowOf (b, "Delta");
+    ASSERT_GE (deltaRow, 0);
+
+    // Files removed behind the browser's back, then the list re-read (its message not yet delivered).
+    home.presetsFolder().getChildFile ("Bravo.tarrowpreset").deleteFile();
+    home.presetsFolder().getChildFile ("Charlie.tarrowpreset").deleteFile();
+    presets.refresh();
+    juce::Image image (juce::Image::ARGB, 400, 28, true);
+    juce::Graphics g (image);
+
+    for (int row = 0; row < (int) b.getRows().size(); ++row)
+        b.paintListBoxItem (row, g, 400, 28, false); // would read past the shorter list
+
+    const auto before = real (processor, "threshold");
+    clickRow (b, deltaRow, 40); // the stale row's index names another preset now
+    EXPECT_EQ (presets.getCurrentPresetName(), "Init");
+    EXPECT_EQ (real (processor, "threshold"), before);
+
+    ASSERT_GE (rowOf (b, "Delta"), 0);
+    clickRow (b, rowOf (b, "Delta"), 40);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Delta");
 }
 
 // The whole path a user takes, each step checked on the parameters and the files.
@@ -269,7 +332,7 @@ TEST_F (Browser, UserWalk)
 
     // Rename it through the actions menu's item.
     auto& b2 = open();
-    b2.runAction (PresetBrowser::renameCurrent, presets.getCurrentIndex());
+    b2.runAction (PresetBrowser::renameCurrent, b2.menuTarget());
     drainMessages();
     EXPECT_EQ (header().getBrowser(), nullptr);
     prompt = header().getPromptWindow();
@@ -290,7 +353,7 @@ TEST_F (Browser, UserWalk)
 
     // Delete it: into the trash, out of the list.
     auto& b3 = open();
-    b3.runAction (PresetBrowser::deleteCurrent, presets.getCurrentIndex());
+    b3.runAction (PresetBrowser::deleteCurrent, b3.menuTarget());
     drainMessages();
     EXPECT_FALSE (presetFile ("Grit Deep").exists());
     EXPECT_TRUE (home.folder.getChildFile (".local/share/Trash/files/Grit Deep.tarrowpreset").existsAsFile());
