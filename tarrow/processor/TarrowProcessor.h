@@ -6,6 +6,7 @@
 #include "tarrow/processor/CrossfadeDelay.h"
 #include "tarrow/processor/LevelMeterSource.h"
 #include "tarrow/processor/LoudnessMatch.h"
+#include "tarrow/processor/StateMirror.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -173,8 +174,11 @@ private:
     static void sanitise (juce::AudioBuffer<float>& audio) noexcept;
     void setBypassWithGesture (bool on);
 
+    juce::ValueTree stateForSaving();
+
     const bool monoToStereo;
     const juce::String productName;
+    StateMirror stateMirror { apvts.state }; // what a host saving from another thread reads
     juce::Array<int> gestureParams;
     int undoGroupDepth = 0;
 

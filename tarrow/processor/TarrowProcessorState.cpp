@@ -69,9 +69,24 @@ namespace
 } // namespace
 
 //==============================================================================
+juce::ValueTree TarrowProcessor::stateForSaving()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return apvts.copyState();
+
+    // Another thread must not read the live tree while the message thread writes it.
+    auto state = stateMirror.copy();
+
+    for (auto child : state)
+        if (auto* param = snapshot::findParameter (*this, child.getProperty (idProp).toString()); param != nullptr && child.hasType (paramType))
+            child.setProperty (valueProp, snapshot::realValueOf (*param), nullptr);
+
+    return state;
+}
+
 void TarrowProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
+    auto state = stateForSaving();
 
     if (auto* release = snapshot::findParameter (*this, "release"); release != nullptr && snapshot::findParameter (*this, "autoRelease") != nullptr)
         if (auto child = findParamChild (state, "autoRelease"); child.isValid())

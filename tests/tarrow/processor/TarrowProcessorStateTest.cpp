@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -454,5 +456,49 @@ TEST (TarrowProcessorState, NamedOperationsAreOneUndoStepEach)
     p.undoManager.clearUndoHistory();
     p.abCompare.switchTo (p.abCompare.getActiveSlot());
     EXPECT_FALSE (p.undoManager.canUndo());
+}
+
+// A host that saves on its own thread while the user turns knobs (each turn an undo step written
+// into the state tree), loads presets and resizes the editor: every chunk is whole, and the
+// ThreadSanitizer stage sees no race on the tree.
+TEST (StateThreads, HostSavesWhileTheUserEdits)
+{
+    TempHome home;
+    vise::ViseProcessor p;
+    std::atomic<bool> done { false };
+    std::atomic<int> saves { 0 }, torn { 0 };
+    p.setUiScale (1.5f);
+
+    std::thread host ([&]
+                      {
+        while (! done)
+        {
+            const auto xml = xmlOf (chunkOf (p));
+            const auto whole = xml != nullptr && xml->hasTagName ("TARROW_STATE") && xml->getNumChildElements() == 18
+                               && xml->getChildByName ("AB_COMPARE") != nullptr && xml->hasAttribute ("uiScale");
+            torn += whole ? 0 : 1;
+            ++saves;
+        } });
+
+    auto& threshold = param (p, "threshold");
+
+    for (int k = 0; k < 200 || (saves.load() < 16 && k < 100000); ++k)
+    {
+        threshold.beginChangeGesture();
+        threshold.setValueNotifyingHost (static_cast<float> (k % 50) / 50.0f);
+        threshold.endChangeGesture();
+        p.setUiScale (1.0f + static_cast<float> (k % 4) * 0.25f);
+
+        if (k % 20 == 0)
+            p.presetManager.loadPreset (k % 17);
+
+        if (k % 30 == 0)
+            p.undoManager.undo();
+    }
+
+    done = true;
+    host.join();
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (torn.load(), 0);
 }
 } // namespace
