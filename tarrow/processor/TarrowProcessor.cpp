@@ -56,6 +56,12 @@ void TarrowProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     const auto channels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
     const auto maxBlock = juce::jmax (0, maximumBlockSize);
 
+    // Hosts reset a playing plug-in by deactivating and activating it with the same settings:
+    // that is a reset, spliced onto the last output and faded in, not a fresh start.
+    const PreparedShape shape { newSampleRate, maxBlock, channels };
+    const auto resetWhilePlaying = shape == preparedShape && lastBlockTime != 0 && millisecondClock() - lastBlockTime < restartSpliceMs;
+    preparedShape = shape;
+
     dryBuffer.setSize (channels, maxBlock, false, false, true);
     productDry.setSize (channels, maxBlock, false, false, true);
     if (monoToStereo)
@@ -73,11 +79,15 @@ void TarrowProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     sampleRate = newSampleRate;
     declickPending = false;
-    lastOut[0] = lastOut[1] = 0.0f;
-    lastBlockTime = 0;
     declickLength = declickPos = fadeInPos = juce::jmax (1, static_cast<int> (std::lround (0.007 * newSampleRate)));
     fadeInHold = 0;
     expectedPosition = -1;
+
+    if (! resetWhilePlaying)
+    {
+        lastOut[0] = lastOut[1] = 0.0f;
+        lastBlockTime = 0;
+    }
 
     prepareDsp (newSampleRate, maximumBlockSize);
 
@@ -86,7 +96,7 @@ void TarrowProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     resetDsp();
 
     snapDsp = true;
-    resetRequested = false;
+    resetRequested = resetWhilePlaying;
     muteRemaining = 0;
     latencyWatch = false;
     fadeRemaining = 0;
@@ -176,7 +186,7 @@ void TarrowProcessor::takeResetRequest() noexcept
 
     // Start clean, and splice onto the last output if audio was just running.
     restartState();
-    declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < 100;
+    declickPending = lastBlockTime != 0 && millisecondClock() - lastBlockTime < restartSpliceMs;
 
     if (declickPending && latencySamples > 0)
     {

@@ -189,6 +189,15 @@ private:
     static constexpr int latencyWatchLength = 65536;
     static constexpr int counterLimit = 1 << 30;
     static constexpr juce::uint32 pauseMs = 250;
+    // A restart within this long after the last block splices onto its output.
+    static constexpr juce::uint32 restartSpliceMs = 100;
+
+    struct PreparedShape
+    {
+        double rate = 0.0;
+        int maxBlock = -1, channels = -1;
+        bool operator== (const PreparedShape& o) const noexcept { return rate == o.rate && maxBlock == o.maxBlock && channels == o.channels; }
+    };
 
     juce::AudioBuffer<float> dryBuffer, productDry, sidechainCopy;
     CrossfadeDelay dryDelay;
@@ -216,6 +225,7 @@ private:
     juce::uint32 lastBlockTime = 0;
     juce::int64 expectedPosition = -1;
     std::atomic<bool> prepared { false }, preparing { false };
+    PreparedShape preparedShape;
     // The audio thread never calls into the host: it leaves its latency here for the timer.
     std::atomic<int> publishedLatency { 0 };
 

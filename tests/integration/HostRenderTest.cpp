@@ -57,6 +57,49 @@ TEST (HostRender, RendersFilesThroughTheBundle)
     }
 }
 
+// A host resets a playing plug-in by deactivating and activating it: the output continues from
+// where it was and the signal fades back in after the latency, at every lookahead.
+TEST (HostRender, AResetWhilePlayingMakesNoStep)
+{
+    TempFolder temp;
+    constexpr double rate = 48000.0;
+    const auto input = sine (1, static_cast<int> (rate), rate, 200.0, 0.3f);
+    writeWav (temp.file ("in.wav"), input, rate);
+
+    struct Step
+    {
+        float size = 0.0f;
+        int at = 0;
+    };
+
+    const auto largestStep = [] (const juce::AudioBuffer<float>& audio, int from)
+    {
+        Step step;
+        for (int i = juce::jmax (1, from); i < audio.getNumSamples(); ++i)
+            if (const auto d = std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)); d > step.size)
+                step = { d, i };
+        return step;
+    };
+
+    const auto inputStep = largestStep (input, 1).size;
+
+    for (auto* lookahead : { "0 ms", "5 ms", "20 ms" })
+    {
+        const auto result = runHost ({ "render", bundlePath().getFullPathName(), temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName(), "--set", juce::String ("Lookahead=") + lookahead, "--reset-at", "0.5", "--reset-at", "0.75" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        juce::AudioBuffer<float> output;
+        double outRate = 0.0;
+        ASSERT_TRUE (readWav (temp.file ("out.wav"), output, outRate));
+
+        // From the first output after the latency on: the plug-in's own start is not a reset.
+        const auto latency = result.output.fromFirstOccurrenceOf ("latency: ", false, false).getIntValue();
+        const auto step = largestStep (output, latency + 1);
+        EXPECT_LE (step.size, 3.0f * inputStep) << "lookahead " << lookahead << ": at sample " << step.at << ", latency " << latency;
+        EXPECT_GT (std::abs (output.getSample (0, output.getNumSamples() - 100)), 0.0f) << "the effect returned";
+    }
+}
+
 TEST (HostRender, RejectsUnknownParametersAndUnreadableFiles)
 {
     TempFolder temp;

@@ -30,8 +30,9 @@ void usage()
                  "  corvel-host presets\n"
                  "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
                  "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
-                 "                     [--state-in FILE] [--preset NAME] [--state-out FILE]\n"
-                 "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering)\n"
+                 "                     [--state-in FILE] [--preset NAME] [--state-out FILE] [--reset-at SECONDS]...\n"
+                 "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering;\n"
+                 "     --reset-at resets the plug-in while it plays as hosts do: reset, deactivate, activate)\n"
                  "  corvel-host demo-signal OUT.wav [--seconds S] [--rate HZ]\n"
                  "  corvel-host levels FILE.wav\n"
                  "  corvel-host gain-stats IN.wav OUT.wav [--window MS]\n"
@@ -141,7 +142,7 @@ int runPresets (const juce::StringArray& args)
 struct ParameterEvent
 {
     int sample = 0;
-    juce::String name, text;
+    juce::String name, text; // an empty name: a reset
 };
 
 bool splitAssignment (const juce::String& assignment, juce::String& name, juce::String& text)
@@ -160,6 +161,7 @@ struct RenderOptions
     juce::File inFile, outFile, sidechainFile, stateIn, stateOut;
     juce::StringArray sets;
     juce::Array<std::pair<double, juce::String>> timedSets;
+    juce::Array<double> resets;
     juce::String presetName;
     int blockSize = defaultBlockSize;
     bool compensate = false;
@@ -184,6 +186,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             o.timedSets.add ({ args[i + 1].getDoubleValue(), args[i + 2] });
             i += 2;
         }
+        else if (a == "--reset-at" && i + 1 < args.size())
+            o.resets.add (args[++i].getDoubleValue());
         else if (a == "--sidechain" && i + 1 < args.size())
             o.sidechainFile = cwd.getChildFile (args[++i]);
         else if (a == "--block" && i + 1 < args.size())
@@ -266,6 +270,9 @@ juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o
         events.push_back (e);
     }
 
+    for (auto seconds : o.resets)
+        events.push_back ({ juce::jmax (0, juce::roundToInt (seconds * sampleRate)), {}, {} });
+
     std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b)
                       { return a.sample < b.sample; });
     return {};
@@ -291,8 +298,17 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
     {
         while (nextEvent < events.size() && events[nextEvent].sample <= pos)
         {
-            hosted.setParameterText (events[nextEvent].name, events[nextEvent].text, error);
-            ++nextEvent;
+            if (const auto& e = events[nextEvent++]; e.name.isNotEmpty())
+            {
+                hosted.setParameterText (e.name, e.text, error);
+            }
+            else
+            {
+                // What a host's reset reaches the plug-in as: deactivated and activated again.
+                plugin.reset();
+                plugin.releaseResources();
+                plugin.prepareToPlay (plugin.getSampleRate(), blockSize);
+            }
         }
 
         auto n = juce::jmin (blockSize, totalLength - pos);
