@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace testing_host;
 
@@ -49,12 +50,19 @@ std::unique_ptr<juce::XmlElement> pluginState (const juce::File& file)
     return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
 }
 
-void writeWithPluginState (const juce::File& from, const juce::XmlElement& state, const juce::File& to)
+juce::MemoryBlock componentChunk (const juce::File& file)
+{
+    juce::MemoryBlock chunk;
+    auto host = readChunkXml (file);
+    if (auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr)
+        chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
+
+void writeWithComponentChunk (const juce::File& from, const juce::MemoryBlock& chunk, const juce::File& to)
 {
     auto host = readChunkXml (from);
     ASSERT_NE (host, nullptr);
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (state, chunk);
     auto* component = host->getChildByName ("IComponent");
     ASSERT_NE (component, nullptr);
     component->deleteAllChildElements();
@@ -63,6 +71,13 @@ void writeWithPluginState (const juce::File& from, const juce::XmlElement& state
     juce::MemoryBlock out;
     juce::AudioProcessor::copyXmlToBinary (*host, out);
     ASSERT_TRUE (to.replaceWithData (out.getData(), out.getSize()));
+}
+
+void writeWithPluginState (const juce::File& from, const juce::XmlElement& state, const juce::File& to)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (state, chunk);
+    writeWithComponentChunk (from, chunk, to);
 }
 
 double value (const juce::XmlElement& state, const juce::String& id)
@@ -205,6 +220,38 @@ TEST_F (HostState, PresetsListsAndAppliesUserFilesWithTheAutoReleaseRule)
     EXPECT_EQ (value (*state, "autoRelease"), 1.0);
     EXPECT_NEAR (value (*state, "scHighPass"), 90.0, 1.0e-3);
     EXPECT_EQ (value (*state, "style"), 2.0);
+}
+
+// A damaged project: the size field of the trailer JUCE's VST3 wrapper appends to the chunk, and
+// the chunk's own length, no longer fit. The wrapper would hand the plug-in a length megabytes
+// past the chunk (a crash); the entry point's guard hides such a trailer, and the state loads
+// from what is there.
+TEST_F (HostState, DamagedChunkSizesNeverReachPastTheChunk)
+{
+    ASSERT_EQ (render ({ "--set", "Threshold=-33 dB", "--state-out", path ("good.state") }).exitCode, 0);
+    const auto good = componentChunk (temp.file ("good.state"));
+    ASSERT_GT (good.getSize(), 31u);
+    ASSERT_EQ (std::memcmp (static_cast<const char*> (good.getData()) + good.getSize() - 15, "JUCEPrivateData", 15), 0);
+
+    const auto size = static_cast<juce::uint64> (good.getSize());
+    const auto trailerField = good.getSize() - 15 - 8;
+    constexpr juce::uint64 farPast = 6000000; // what the wrapper would hand on
+
+    for (const auto privateSize : { size - 31 - farPast, size - 30, juce::uint64 { 1 } << 63, ~juce::uint64 {} })
+    {
+        auto damaged = good;
+        const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (5636804));
+        const auto field = juce::ByteOrder::swapIfBigEndian (privateSize);
+        damaged.copyFrom (&length, 4, 4);
+        damaged.copyFrom (&field, static_cast<int> (trailerField), 8);
+        writeWithComponentChunk (temp.file ("good.state"), damaged, temp.file ("damaged.state"));
+
+        const auto result = render ({ "--state-in", path ("damaged.state"), "--state-out", path ("after.state") });
+        ASSERT_EQ (result.exitCode, 0) << privateSize << ": " << result.output;
+        auto state = pluginState (temp.file ("after.state"));
+        ASSERT_NE (state, nullptr);
+        EXPECT_NEAR (value (*state, "threshold"), -33.0, 1.0e-4) << privateSize;
+    }
 }
 
 TEST_F (HostState, RejectsUnknownPresetsAndMissingStateFiles)

@@ -1,0 +1,304 @@
+// The VST3 entry point. JUCE 7.0.5's wrapper trusts the size field of the trailer it appends to
+// the plug-in's state (see ChunkTrailer.h), so a damaged project could make it read far past the
+// chunk. This entry point hands out JUCE's factory behind a thin one of its own: the audio
+// component it creates is wrapped so that setState first reads the host's stream whole (within a
+// bound), hides a trailer whose size does not fit, and only then passes the bytes to JUCE's
+// component. Every other call goes to JUCE's objects unchanged.
+
+#include "ChunkTrailer.h"
+
+// The SDK's interfaces are not ours to keep warning-free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#pragma GCC diagnostic pop
+
+// Interfaces are released, never deleted through a base: they have no virtual destructor.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+// JUCE's own entry point, renamed when its wrapper is compiled (cmake/Vst3Format.cmake).
+extern "C" Steinberg::IPluginFactory* PLUGIN_API corvel_juce_GetPluginFactory();
+
+namespace
+{
+using namespace Steinberg;
+
+// A saved state is a few kB; far more is not one of ours (the wrapper itself stops at 100 MB).
+constexpr std::size_t maxStateBytes = 16 * 1024 * 1024;
+constexpr int32 readChunkBytes = 64 * 1024;
+
+bool sameId (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+/** Reference counting shared by the wrappers: deleted when the last reference goes. */
+template <typename Interface>
+class Counted : public Interface
+{
+public:
+    uint32 PLUGIN_API addRef() override { return ++refs; }
+
+    uint32 PLUGIN_API release() override
+    {
+        const auto left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+    std::atomic<uint32> refs { 1 };
+};
+
+/** The repaired state, read back by JUCE's component as a sized memory stream. */
+class MemoryStream final : public Counted<IBStream>, public ISizeableStream
+{
+public:
+    explicit MemoryStream (std::vector<unsigned char> bytes) : data (std::move (bytes)) {}
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (sameId (queried, FUnknown_iid) || sameId (queried, IBStream_iid))
+            *obj = static_cast<IBStream*> (this);
+        else if (sameId (queried, ISizeableStream_iid))
+            *obj = static_cast<ISizeableStream*> (this);
+        else
+            return *obj = nullptr, kNoInterface;
+
+        addRef();
+        return kResultOk;
+    }
+
+    uint32 PLUGIN_API addRef() override { return Counted<IBStream>::addRef(); }
+    uint32 PLUGIN_API release() override { return Counted<IBStream>::release(); }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto available = data.size() - std::min (position, data.size());
+        const auto count = numBytes > 0 ? std::min (available, static_cast<std::size_t> (numBytes)) : 0;
+
+        if (count > 0)
+            std::memcpy (buffer, data.data() + position, count);
+
+        position += count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = static_cast<int32> (count);
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64> (position)
+                                                                      : static_cast<int64> (data.size());
+
+        if (pos < -base || base + pos > static_cast<int64> (data.size()))
+            return kResultFalse;
+
+        position = static_cast<std::size_t> (base + pos);
+
+        if (result != nullptr)
+            *result = static_cast<int64> (position);
+
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos == nullptr)
+            return kInvalidArgument;
+
+        *pos = static_cast<int64> (position);
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API getStreamSize (int64& size) override
+    {
+        size = static_cast<int64> (data.size());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setStreamSize (int64) override { return kResultFalse; }
+
+private:
+    std::vector<unsigned char> data;
+    std::size_t position = 0;
+};
+
+/** The host's stream from its start, whole; false when it cannot be read or is too long. */
+bool readWhole (IBStream& stream, std::vector<unsigned char>& bytes)
+{
+    if (stream.seek (0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
+        return false;
+
+    std::vector<unsigned char> chunk (static_cast<std::size_t> (readChunkBytes));
+
+    for (;;)
+    {
+        int32 got = 0;
+        const auto status = stream.read (chunk.data(), readChunkBytes, &got);
+
+        // Some hosts report an odd status with the data: the data counts.
+        if (got <= 0 || got > readChunkBytes)
+            return status == kResultOk || status == kResultTrue || ! bytes.empty();
+
+        if (bytes.size() + static_cast<std::size_t> (got) > maxStateBytes)
+            return false;
+
+        bytes.insert (bytes.end(), chunk.begin(), chunk.begin() + got);
+    }
+}
+
+/** JUCE's audio component with setState guarded. */
+class GuardedComponent final : public Counted<Vst::IComponent>
+{
+public:
+    explicit GuardedComponent (Vst::IComponent* component) : inner (component) {}
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (sameId (queried, FUnknown_iid) || sameId (queried, IPluginBase_iid) || sameId (queried, Vst::IComponent_iid))
+        {
+            addRef();
+            *obj = static_cast<Vst::IComponent*> (this);
+            return kResultOk;
+        }
+
+        return inner->queryInterface (queried, obj);
+    }
+
+    tresult PLUGIN_API initialize (FUnknown* context) override { return inner->initialize (context); }
+    tresult PLUGIN_API terminate() override { return inner->terminate(); }
+    tresult PLUGIN_API getControllerClassId (TUID classId) override { return inner->getControllerClassId (classId); }
+    tresult PLUGIN_API setIoMode (Vst::IoMode mode) override { return inner->setIoMode (mode); }
+    int32 PLUGIN_API getBusCount (Vst::MediaType type, Vst::BusDirection dir) override { return inner->getBusCount (type, dir); }
+
+    tresult PLUGIN_API getBusInfo (Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) override
+    {
+        return inner->getBusInfo (type, dir, index, bus);
+    }
+
+    tresult PLUGIN_API getRoutingInfo (Vst::RoutingInfo& in, Vst::RoutingInfo& out) override { return inner->getRoutingInfo (in, out); }
+
+    tresult PLUGIN_API activateBus (Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state) override
+    {
+        return inner->activateBus (type, dir, index, state);
+    }
+
+    tresult PLUGIN_API setActive (TBool state) override { return inner->setActive (state); }
+    tresult PLUGIN_API getState (IBStream* state) override { return inner->getState (state); }
+
+    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+
+        std::vector<unsigned char> bytes;
+
+        if (! readWhole (*state, bytes))
+            return kResultFalse;
+
+        bytes.resize (corvel::trustedChunkSize (bytes.data(), bytes.size()));
+        auto* repaired = new MemoryStream (std::move (bytes));
+        const auto result = inner->setState (repaired);
+        repaired->release();
+        return result;
+    }
+
+private:
+    ~GuardedComponent() override { inner->release(); }
+
+    Vst::IComponent* const inner;
+};
+
+class GuardedFactory;
+GuardedFactory* guardedFactory = nullptr; // one per module while a host holds it, as JUCE's
+
+/** JUCE's factory, creating guarded audio components. */
+class GuardedFactory final : public Counted<IPluginFactory3>
+{
+public:
+    explicit GuardedFactory (IPluginFactory3* factory) : inner (factory) {}
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (sameId (queried, FUnknown_iid) || sameId (queried, IPluginFactory_iid) || sameId (queried, IPluginFactory2_iid)
+            || sameId (queried, IPluginFactory3_iid))
+        {
+            addRef();
+            *obj = static_cast<IPluginFactory3*> (this);
+            return kResultOk;
+        }
+
+        return *obj = nullptr, kNoInterface;
+    }
+
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+    int32 PLUGIN_API countClasses() override { return inner->countClasses(); }
+    tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override { return inner->getClassInfo (index, info); }
+    tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override { return inner->getClassInfo2 (index, info); }
+    tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override { return inner->getClassInfoUnicode (index, info); }
+    tresult PLUGIN_API setHostContext (FUnknown* context) override { return inner->setHostContext (context); }
+
+    tresult PLUGIN_API createInstance (FIDString cid, FIDString wanted, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+
+        // The audio component is created as one, whatever the host asks for first, so that the
+        // host's component pointer is the guarded one.
+        void* component = nullptr;
+
+        if (inner->createInstance (cid, Vst::IComponent_iid, &component) != kResultOk || component == nullptr)
+            return inner->createInstance (cid, wanted, obj);
+
+        auto* guarded = new GuardedComponent (static_cast<Vst::IComponent*> (component));
+        const auto result = guarded->queryInterface (wanted, obj);
+        guarded->release();
+        return result;
+    }
+
+private:
+    ~GuardedFactory() override
+    {
+        if (guardedFactory == this)
+            guardedFactory = nullptr;
+
+        inner->release();
+    }
+
+    IPluginFactory3* const inner;
+};
+} // namespace
+
+extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    // Each call hands out a reference, as JUCE's own entry point does.
+    if (guardedFactory != nullptr)
+    {
+        guardedFactory->addRef();
+        return guardedFactory;
+    }
+
+    auto* juceFactory = corvel_juce_GetPluginFactory();
+    void* factory3 = nullptr;
+
+    if (juceFactory == nullptr || juceFactory->queryInterface (IPluginFactory3_iid, &factory3) != kResultOk || factory3 == nullptr)
+        return juceFactory;
+
+    juceFactory->release(); // the query holds the reference now
+    guardedFactory = new GuardedFactory (static_cast<IPluginFactory3*> (factory3));
+    return guardedFactory;
+}
