@@ -6,6 +6,7 @@
 // component. Every other call goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
+#include "MemoryStream.h"
 
 // The SDK's interfaces are not ours to keep warning-free.
 #pragma GCC diagnostic push
@@ -13,7 +14,6 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #pragma GCC diagnostic ignored "-Wconversion"
 #pragma GCC diagnostic ignored "-Wpedantic"
-#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #pragma GCC diagnostic pop
@@ -21,9 +21,6 @@
 // Interfaces are released, never deleted through a base: they have no virtual destructor.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-#include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <vector>
 
 // JUCE's own entry point, renamed when its wrapper is compiled (cmake/Vst3Format.cmake).
@@ -32,110 +29,13 @@ extern "C" Steinberg::IPluginFactory* PLUGIN_API corvel_juce_GetPluginFactory();
 namespace
 {
 using namespace Steinberg;
+using corvel::Counted;
+using corvel::MemoryStream;
+using corvel::sameId;
 
 // A saved state is a few kB; far more is not one of ours (the wrapper itself stops at 100 MB).
 constexpr std::size_t maxStateBytes = 16 * 1024 * 1024;
 constexpr int32 readChunkBytes = 64 * 1024;
-
-bool sameId (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
-
-/** Reference counting shared by the wrappers: deleted when the last reference goes. */
-template <typename Interface>
-class Counted : public Interface
-{
-public:
-    uint32 PLUGIN_API addRef() override { return ++refs; }
-
-    uint32 PLUGIN_API release() override
-    {
-        const auto left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~Counted() = default;
-    std::atomic<uint32> refs { 1 };
-};
-
-/** The repaired state, read back by JUCE's component as a sized memory stream. */
-class MemoryStream final : public Counted<IBStream>, public ISizeableStream
-{
-public:
-    explicit MemoryStream (std::vector<unsigned char> bytes) : data (std::move (bytes)) {}
-
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (sameId (queried, FUnknown_iid) || sameId (queried, IBStream_iid))
-            *obj = static_cast<IBStream*> (this);
-        else if (sameId (queried, ISizeableStream_iid))
-            *obj = static_cast<ISizeableStream*> (this);
-        else
-            return *obj = nullptr, kNoInterface;
-
-        addRef();
-        return kResultOk;
-    }
-
-    uint32 PLUGIN_API addRef() override { return Counted<IBStream>::addRef(); }
-    uint32 PLUGIN_API release() override { return Counted<IBStream>::release(); }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto available = data.size() - std::min (position, data.size());
-        const auto count = numBytes > 0 ? std::min (available, static_cast<std::size_t> (numBytes)) : 0;
-
-        if (count > 0)
-            std::memcpy (buffer, data.data() + position, count);
-
-        position += count;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<int32> (count);
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64> (position)
-                                                                      : static_cast<int64> (data.size());
-
-        if (pos < -base || base + pos > static_cast<int64> (data.size()))
-            return kResultFalse;
-
-        position = static_cast<std::size_t> (base + pos);
-
-        if (result != nullptr)
-            *result = static_cast<int64> (position);
-
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos == nullptr)
-            return kInvalidArgument;
-
-        *pos = static_cast<int64> (position);
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API getStreamSize (int64& size) override
-    {
-        size = static_cast<int64> (data.size());
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API setStreamSize (int64) override { return kResultFalse; }
-
-private:
-    std::vector<unsigned char> data;
-    std::size_t position = 0;
-};
 
 /** The host's stream from its start, whole; false when it cannot be read or is too long. */
 bool readWhole (IBStream& stream, std::vector<unsigned char>& bytes)
