@@ -4,6 +4,11 @@ set(CORVEL_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Wunused -Wimplicit-fallthrough -Werror)
 
+# Clang warns about other things than GCC: its fuzz build reports them without failing.
+if(CORVEL_FUZZ)
+    list(REMOVE_ITEM CORVEL_WARNING_FLAGS -Werror)
+endif()
+
 function(corvel_project_warnings sources)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         set_source_files_properties(${sources} DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -1,5 +1,7 @@
 #include "tarrow/presets/PresetStorage.h"
 
+#include "tarrow/presets/SafeText.h"
+
 #include <cstring>
 
 namespace tarrow::presetStorage
@@ -61,7 +63,7 @@ SmallFileStatus readTextFile (const juce::File& file, juce::String& text)
 {
     juce::MemoryBlock data;
     const auto status = readSmallFile (file, data);
-    text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    text = textFromBytes (data.getData(), data.getSize());
     return status;
 }
 
@@ -75,7 +77,7 @@ namespace
             return {};
 
         // Parsed from memory, so no entity in the file can make the parser open another file.
-        return juce::XmlDocument (text).getDocumentElement (rootOnly);
+        return parseUntrustedXml (text, rootOnly);
     }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tarrow/presets/UserSettings.h"
 
 #include "tarrow/presets/PresetStorage.h"
+#include "tarrow/presets/SafeText.h"
 
 namespace tarrow
 {
@@ -46,10 +47,14 @@ UserSettingsFile::UserSettingsFile (const juce::File& settingsFile, const Option
     if (status != SmallFileStatus::readable)
         return;
 
-    const auto xml = juce::parseXMLIfTagMatches (text, fileTag);
+    const auto xml = parseUntrustedXml (text);
 
-    if (xml == nullptr)
+    // Something that is not a settings file of ours is kept as it is.
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+    {
+        readable = text.trim().isEmpty();
         return;
+    }
 
     for (auto* e : xml->getChildWithTagNameIterator (valueTag))
         if (const auto name = e->getStringAttribute (nameAttribute); name.isNotEmpty())
@@ -77,7 +82,7 @@ bool UserSettingsFile::writeToDisk()
         auto* e = doc.createNewChildElement (valueTag);
         e->setAttribute (nameAttribute, values.getAllKeys()[i]);
 
-        if (auto child = juce::parseXML (values.getAllValues()[i]))
+        if (auto child = parseUntrustedXml (values.getAllValues()[i]))
             e->addChildElement (child.release());
         else
             e->setAttribute (valueAttribute, values.getAllValues()[i]);

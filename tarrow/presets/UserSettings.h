@@ -7,8 +7,8 @@ namespace tarrow
 /** The per-user settings file, read and written the way preset files are: only a small regular
     file is read (parsed from memory, so it can neither hang the editor nor make the parser open
     another file), and a write goes through a temporary file and a rename, following a link to
-    its target. Something that stands at the path but cannot be read is never replaced: the
-    values then live in memory only.
+    its target. Something that stands at the path but cannot be read, or is not a settings file,
+    is never replaced: the values then live in memory only.
 
     JUCE's own loading and timed saving are bypassed (the base object is given no file); changes
     are written by writeToDisk() and when the object is destroyed.
@@ -24,7 +24,7 @@ public:
     /** Writes every value now; false when the file could not be written or must not be. */
     bool writeToDisk();
 
-    /** True when the file was missing or read whole. */
+    /** True when the file was missing, empty or read whole as a settings file. */
     bool wasReadable() const noexcept { return readable; }
 
 private:

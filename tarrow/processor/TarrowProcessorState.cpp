@@ -1,5 +1,6 @@
 #include "tarrow/presets/ParameterSnapshot.h"
 #include "tarrow/presets/PresetStorage.h"
+#include "tarrow/presets/SafeText.h"
 #include "tarrow/processor/TarrowProcessor.h"
 
 namespace tarrow
@@ -59,6 +60,26 @@ namespace
         }
     }
 
+    // JUCE's own reader (getXmlFromBinary) hands its XML parser whatever bytes the chunk holds:
+    // text that is not well-formed UTF-8 makes that parser read past the text's end, and a
+    // document type's entities make it run for ever.
+    std::unique_ptr<juce::XmlElement> xmlFromChunk (const void* data, int size)
+    {
+        constexpr juce::uint32 magic = 0x21324356;
+        constexpr int headerBytes = 8;
+
+        if (size <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magic)
+            return {};
+
+        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+        if (length <= 0)
+            return {};
+
+        const auto available = juce::jmin (length, size - headerBytes);
+        return parseUntrustedXml (textFromUtf8Bytes (juce::addBytesToPointer (data, headerBytes), static_cast<size_t> (available)));
+    }
+
     void dropUnlessFinite (juce::ValueTree& tree, const juce::Identifier& property)
     {
         double value = 0.0;
@@ -105,7 +126,7 @@ void TarrowProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = xmlFromChunk (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;

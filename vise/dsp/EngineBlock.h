@@ -18,7 +18,11 @@ struct BlockBuffers
 } // namespace vise
 
 // The per-sample stages are used on more than one path; inlined, they share registers with the loop.
-#if defined(__GNUC__)
+#if defined(__clang__)
+// Clang takes no attribute at that place in a lambda; it inlines such small lambdas anyway.
+#define VISE_INLINE_LAMBDA
+#define VISE_FORCE_INLINE __attribute__ ((always_inline)) inline
+#elif defined(__GNUC__)
 #define VISE_INLINE_LAMBDA __attribute__ ((always_inline))
 #define VISE_FORCE_INLINE __attribute__ ((always_inline)) inline
 #elif defined(_MSC_VER)

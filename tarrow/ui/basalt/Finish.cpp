@@ -21,8 +21,9 @@ void addFinishMenu (juce::PopupMenu& menu, juce::ValueTree state, std::function<
 
     juce::PopupMenu sub;
 
-    for (auto [name, value] : { std::pair<const char*, int> { "Purple", 1 }, { "Black", 0 } })
+    for (auto [name, number] : { std::pair<const char*, int> { "Purple", 1 }, { "Black", 0 } })
     {
+        const auto value = number; // a structured binding cannot be captured in C++17
         juce::PopupMenu::Item item (name);
         item.setTicked ((value == 1) == purple);
         item.setAction ([state, value, onChange]() mutable

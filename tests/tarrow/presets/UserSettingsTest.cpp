@@ -76,13 +76,11 @@ TEST (UserSettings, OddFilesAreNeitherReadNorReplaced)
     }
 }
 
-TEST (UserSettings, EntitiesNeverOpenOtherFilesAndLinksStayLinks)
+TEST (UserSettings, LinksStayLinksAndForeignFilesAreKept)
 {
     TempHome home;
-    Watchdog watchdog (watchdogSeconds);
     const auto shared = home.folder.getChildFile ("shared-settings.xml");
-    ASSERT_TRUE (shared.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"/dev/zero\">]>\n"
-                                         "<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/><VALUE name=\"other\" val=\"&e;\"/></PROPERTIES>"));
+    ASSERT_TRUE (shared.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"skin\" val=\"dark\"/></PROPERTIES>"));
     makeLink (tarrow::userSettingsFile(), shared.getFullPathName());
 
     {
@@ -93,7 +91,29 @@ TEST (UserSettings, EntitiesNeverOpenOtherFilesAndLinksStayLinks)
     } // written when destroyed
 
     EXPECT_TRUE (fingerprint (tarrow::userSettingsFile()).startsWith ("link to "));
-    juce::PropertiesFile reread (shared, tarrow::userSettingsOptions());
-    EXPECT_EQ (reread.getValue ("skin"), "instrument");
+    EXPECT_TRUE (bytesOf (shared).contains ("val=\"instrument\""));
+
+    // Not a settings file of ours (here with entities JUCE's parser would expand): not read, kept.
+    Watchdog watchdog (watchdogSeconds);
+    const juce::String foreign = "<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e SYSTEM \"/dev/zero\">]>\n"
+                                 "<PROPERTIES><VALUE name=\"skin\" val=\"dark&e;\"/></PROPERTIES>";
+
+    for (const auto& text : { foreign, juce::String ("<NOTES>mine</NOTES>"), juce::String ("plain words") })
+    {
+        ASSERT_TRUE (shared.replaceWithText (text));
+        const auto before = bytesOf (shared);
+        tarrow::UserSettingsFile settings (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
+        EXPECT_FALSE (settings.wasReadable()) << text;
+        EXPECT_EQ (settings.getValue ("skin", "instrument"), "instrument") << text;
+        settings.setValue ("skin", "dark");
+        EXPECT_FALSE (settings.writeToDisk()) << text;
+        EXPECT_EQ (bytesOf (shared), before);
+    }
+
+    // An empty file is one to fill.
+    ASSERT_TRUE (shared.replaceWithText (""));
+    tarrow::UserSettingsFile settings (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
+    settings.setValue ("skin", "dark");
+    EXPECT_TRUE (settings.writeToDisk());
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -312,6 +313,44 @@ TEST (TarrowProcessorState, SurvivesThousandsOfMutatedChunks)
 }
 
 //==============================================================================
+// A chunk cut off inside a character, its length field still the whole text's (a fuzzer's find:
+// JUCE's reader decoded the byte after the chunk and its parser stepped past the text; the
+// sanitizer run catches the read). Such a chunk is not whole: nothing changes.
+TEST (TarrowProcessorState, ChunksCutInsideACharacterAreReadWithinTheChunk)
+{
+    vise::ViseProcessor p;
+    setReal (p, "threshold", -27.0f);
+    auto good = chunkOf (p);
+    const auto text = juce::String::createStringFromData (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 8);
+    const auto cut = 8 + text.indexOf ("<PARAM id=\"ratio\"") + 14;
+
+    for (const auto ending : { "\xc4", "\xf0\x9f", "\xe6" })
+    {
+        juce::MemoryBlock damaged (good.getData(), static_cast<size_t> (cut));
+        damaged.append (ending, std::strlen (ending));
+
+        vise::ViseProcessor q;
+        q.setStateInformation (damaged.getData(), (int) damaged.getSize());
+        EXPECT_FLOAT_EQ (real (q, "threshold"), -18.0f);
+    }
+}
+
+// Entities that expand into themselves (another find): refused before JUCE's parser sees them.
+TEST (TarrowProcessorState, ChunksWithADocumentTypeAreRefused)
+{
+    vise::ViseProcessor p;
+    const juce::String text = "<?xml version=\"1.0\"?><!DOCTYPE TARROW_STATE [<!ENTITY a \"<PARAM>&a;</PARAM>\">]>"
+                              "<TARROW_STATE><PARAM id=\"threshold\" value=\"-40\"/>&a;</TARROW_STATE>";
+    juce::MemoryBlock chunk;
+    chunk.append ("\x56\x43\x32\x21", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.getNumBytesAsUTF8()));
+    chunk.append (&length, 4);
+    chunk.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_FLOAT_EQ (real (p, "threshold"), -18.0f);
+}
+
 TEST (TarrowProcessorState, SnapshotsLeaveBypassAloneAndSkipUnchangedParameters)
 {
     TempHome home;

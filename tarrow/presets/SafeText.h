@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarrow
+{
+/** Text from bytes that came from outside (a file, a host's chunk), safe to hand to JUCE's
+    string and XML code: UTF-16 with its byte-order mark is converted, a UTF-8 byte-order mark is
+    dropped, and every byte that does not begin a whole, well-formed UTF-8 sequence becomes
+    U+FFFD. JUCE 7.0.5 decodes a sequence cut off at the end of its input from the bytes after
+    it, and its XML parser steps over the text's end on such a sequence.
+
+    Thread safety: pure; callable from any thread.
+*/
+juce::String textFromBytes (const void* data, size_t size);
+
+/** The same for bytes meant as UTF-8 only (no byte-order marks looked for). */
+juce::String textFromUtf8Bytes (const void* data, size_t size);
+
+/** Parses text that came from outside; null when it is not XML or holds a document type
+    declaration. None of this system's files or chunks has one, and JUCE's parser expands the
+    entities one declares without a bound (a few lines can make it run for ever or recurse
+    until the stack ends). */
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, bool onlyRootElement = false);
+} // namespace tarrow
