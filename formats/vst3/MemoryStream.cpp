@@ -41,7 +41,8 @@ tresult PLUGIN_API MemoryStream::read (void* buffer, int32 numBytes, int32* numB
 tresult PLUGIN_API MemoryStream::seek (int64 pos, int32 mode, int64* result)
 {
     const auto size = static_cast<int64> (data.size());
-    const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64> (position) : size;
+    const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64> (position)
+                                                                  : size;
 
     if (pos < -base || pos > size - base)
         return kResultFalse;
