@@ -76,9 +76,24 @@ juce::String textFromBytes (const void* data, size_t size)
     return textFromUtf8Bytes (bytes, size);
 }
 
+namespace
+{
+    // The declaration at the start is the only processing instruction these files have.
+    bool hasNoOtherInstruction (const juce::String& text)
+    {
+        const auto first = text.indexOf ("<?");
+
+        if (first < 0)
+            return true;
+
+        const auto end = text.indexOf (first, "?>");
+        return end >= 0 && text.substring (0, first).trim().isEmpty() && text.indexOf (end + 2, "<?") < 0;
+    }
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, bool onlyRootElement)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! hasNoOtherInstruction (text))
         return {};
 
     return juce::XmlDocument (text).getDocumentElement (onlyRootElement);

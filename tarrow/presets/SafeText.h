@@ -17,9 +17,10 @@ juce::String textFromBytes (const void* data, size_t size);
 /** The same for bytes meant as UTF-8 only (no byte-order marks looked for). */
 juce::String textFromUtf8Bytes (const void* data, size_t size);
 
-/** Parses text that came from outside; null when it is not XML or holds a document type
-    declaration. None of this system's files or chunks has one, and JUCE's parser expands the
-    entities one declares without a bound (a few lines can make it run for ever or recurse
-    until the stack ends). */
+/** Parses text that came from outside; null when it is not XML, holds a document type
+    declaration or a processing instruction other than the declaration at its start. None of
+    this system's files or chunks has either, and on them JUCE 7.0.5's parser runs for ever: it
+    expands declared entities without a bound, and loops on an instruction inside an element
+    that text follows. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, bool onlyRootElement = false);
 } // namespace tarrow

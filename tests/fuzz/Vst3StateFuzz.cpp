@@ -8,19 +8,19 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #pragma GCC diagnostic pop
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -45,7 +45,7 @@ Vst::IComponent* createComponent (const char* bundle)
         fail (dlerror());
 
     using EntryFunction = bool (*) (void*);
-    using FactoryFunction = IPluginFactory* (PLUGIN_API*) ();
+    using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
 
     if (auto* entry = reinterpret_cast<EntryFunction> (dlsym (module, "ModuleEntry")); entry == nullptr || ! entry (module))
         fail ("ModuleEntry");

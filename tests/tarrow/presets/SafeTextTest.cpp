@@ -45,15 +45,16 @@ TEST (SafeText, OnlyWellFormedUtf8Passes)
     EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (odd.toRawUTF8(), (int) odd.getNumBytesAsUTF8()));
 }
 
-// A document type's entities, expanded by JUCE's parser without a bound, would hang or recurse
-// until the stack ends: no file or chunk of ours has one, so such text is refused.
+// On a document type's entities and on an instruction inside an element JUCE's parser runs for
+// ever (fuzzers' finds): no file or chunk of ours has either, so such text is refused.
 TEST (SafeText, DocumentTypesAreRefused)
 {
     EXPECT_NE (tarrow::parseUntrustedXml ("<?xml version=\"1.0\"?><SNAPSHOT a=\"1\"/>"), nullptr);
     EXPECT_EQ (tarrow::parseUntrustedXml ("<<<"), nullptr);
 
-    for (const auto* text : { "<!DOCTYPE s [<!ENTITY a \"<s>&a;</s>\">]><s>&a;</s>",
-                              "<?xml version=\"1.0\"?>\n<!doctype s [<!ENTITY b \"&b;&b;\">]><s>&b;</s>" })
+    EXPECT_NE (tarrow::parseUntrustedXml ("  <?xml version=\"1.0\"?>\r\n<s><!-- a note --></s>"), nullptr);
+
+    for (const auto* text : { "<s><?x?>text</s>", "<s/><?x?>", "x<?xml version=\"1.0\"?><s/>", "<?xml version=\"1.0\"<s/>", "<!DOCTYPE s [<!ENTITY a \"<s>&a;</s>\">]><s>&a;</s>", "<?xml version=\"1.0\"?>\n<!doctype s [<!ENTITY b \"&b;&b;\">]><s>&b;</s>" })
         EXPECT_EQ (tarrow::parseUntrustedXml (text), nullptr) << text;
 }
 } // namespace
