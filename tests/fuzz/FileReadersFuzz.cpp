@@ -18,8 +18,10 @@ enum Reader : std::uint8_t
     numReaders
 };
 
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceRunning;
-std::unique_ptr<vise::ViseProcessor> processor;
+// Made once and left to the end of the process: destroyed at exit they would run JUCE's shutdown
+// after the statics it uses are gone.
+juce::ScopedJuceInitialiser_GUI* juceRunning = nullptr;
+vise::ViseProcessor* processor = nullptr;
 
 juce::File fuzzedPreset() { return processor->presetManager.getPresetsFolder().getChildFile ("Fuzzed.tarrowpreset"); }
 
@@ -55,8 +57,8 @@ void readSettings()
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     testing_fuzz::useTemporaryHome();
-    juceRunning = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    processor = std::make_unique<vise::ViseProcessor>();
+    juceRunning = new juce::ScopedJuceInitialiser_GUI();
+    processor = new vise::ViseProcessor();
 
     processor->presetManager.saveUserPreset ("Fuzzed", "A description");
     tarrow::UserSettingsFile settings (tarrow::userSettingsFile(), tarrow::userSettingsOptions());
