@@ -234,6 +234,12 @@ TEST_F (Browser, ActionsMenuFollowsTheCurrentPreset)
     EXPECT_EQ (menuTexts (b.buildActionsMenu()).joinIntoString ("|"),
                "Remove \"Mine\" from favourites|Rename \"Mine\"...|Delete \"Mine\" (to Recycle Bin)|"
                "Use current settings as Default|Show presets folder");
+
+    // Where the trash cannot take files, the item says where they go instead.
+    const auto blocker = home.folder.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    setenv ("XDG_DATA_HOME", blocker.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (menuTexts (b.buildActionsMenu())[2], "Delete \"Mine\" (to Deleted folder)");
 }
 
 // The host restores another preset, or the list is re-read, while the browser is open: the menu
