@@ -3,8 +3,18 @@
 #include "tarrow/presets/PresetStorage.h"
 
 #if JUCE_WINDOWS
-#include <shellapi.h>
-#include <windows.h>
+#include <cstdint>
+
+// From the shell (shell32, which JUCE links), declared here: shellapi.h needs windows.h before it,
+// an order the formatter's include sorting does not keep.
+struct RecycleBinInfo
+{
+    std::uint32_t size;
+    std::int64_t bytes;
+    std::int64_t items;
+};
+
+extern "C" __declspec(dllimport) long __stdcall SHQueryRecycleBinW (const wchar_t* rootPath, RecycleBinInfo* info);
 #endif
 
 namespace tarrow
@@ -131,9 +141,9 @@ bool trashIsAvailableFor (const juce::File&)
 bool trashIsAvailableFor (const juce::File& file)
 {
     // A drive without a Recycle Bin answers with an error; the shell would then delete for good.
-    SHQUERYRBINFO info = {};
-    info.cbSize = sizeof (info);
-    return SUCCEEDED (SHQueryRecycleBinW (file.getFullPathName().toWideCharPointer(), &info));
+    RecycleBinInfo info = {};
+    info.size = sizeof (info);
+    return SHQueryRecycleBinW (file.getFullPathName().toWideCharPointer(), &info) >= 0;
 }
 
 bool moveFileToTrash (const juce::File& file)
