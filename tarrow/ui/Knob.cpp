@@ -31,7 +31,8 @@ namespace
         bool isReadOnly() const override { return false; }
         double getCurrentValue() const override { return knob.getCurrent(); }
         juce::String getCurrentValueAsString() const override { return knob.displayText(); }
-        void setValue (double v) override { knob.setNormalised ((float) v, false); }
+        // Readers step by the range's interval: as the keys do, that reaches the next detent.
+        void setValue (double v) override { knob.stepBy ((float) v - knob.getCurrent()); }
         void setValueAsString (const juce::String& text) override
         {
             knob.setNormalised (knob.getParameter().getValueForText (text), false);
@@ -153,6 +154,23 @@ void Knob::setNormalised (float v, bool inGesture)
         onValueChange();
 
     attachment.endGesture();
+}
+
+void Knob::stepBy (float delta)
+{
+    constexpr float unchanged = 1.0e-6f;
+    auto target = current + delta;
+
+    if (snap && std::abs (delta) > unchanged)
+    {
+        const auto snapped = [this] (float v)
+        { return clamp01 (snap (clamp01 (v), param.convertFrom0to1 (clamp01 (v)))); };
+
+        while (target > 0.0f && target < 1.0f && std::abs (snapped (target) - current) < unchanged)
+            target += delta;
+    }
+
+    setNormalised (target, false);
 }
 
 void Knob::resetToDefault()
@@ -464,17 +482,17 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     else if (code == juce::KeyPress::returnKey)
         openTextEntry();
     else if (code == juce::KeyPress::pageUpKey)
-        setNormalised (current + pageStep, false);
+        stepBy (pageStep);
     else if (code == juce::KeyPress::pageDownKey)
-        setNormalised (current - pageStep, false);
+        stepBy (-pageStep);
     else if (code == juce::KeyPress::endKey)
         setNormalised (1.0f, false);
     else if (code == juce::KeyPress::homeKey)
         setNormalised (0.0f, false);
     else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        setNormalised (current + step, false);
+        stepBy (step);
     else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        setNormalised (current - step, false);
+        stepBy (-step);
     else
         return false;
 

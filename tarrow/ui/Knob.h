@@ -60,6 +60,9 @@ public:
 
     /** Sets the value (clamped, snapped) inside the running gesture or as a gesture of its own. */
     void setNormalised (float v, bool inGesture);
+    /** Moves by delta from the current value, not in a gesture. On a knob whose snap would bring
+        a small step back to where it is, it moves on to the next value the snap gives. */
+    void stepBy (float delta);
     void resetToDefault();
     /** Typed or pasted text; digit-free text for a float parameter is refused ("inf" passes). */
     void setFromText (const juce::String& text);

@@ -107,6 +107,39 @@ TEST_F (VisePlatesTest, RatioLandsOnDetentsFromTheUserButNotFromTheHost)
     EXPECT_FLOAT_EQ (real ("ratio"), 6.0f);
 }
 
+// A key step or a screen reader's increment is smaller than the gap between detents: it moves to
+// the next detent instead of snapping back (it stuck at 1 before).
+TEST_F (VisePlatesTest, RatioStepsFromDetentToDetentByKeysAndScreenReader)
+{
+    auto& ratio = plates->getKnob ("Ratio");
+    const auto& detents = VisePlates::ratioDetents();
+    set ("ratio", 1.0f);
+
+    for (size_t i = 1; i < detents.size(); ++i)
+    {
+        ASSERT_TRUE (ratio.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+        EXPECT_FLOAT_EQ (real ("ratio"), detents[i]) << "up " << i;
+    }
+
+    EXPECT_TRUE (ratio.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (real ("ratio"), detents.back()) << "stays at the top";
+    ASSERT_TRUE (ratio.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_FLOAT_EQ (real ("ratio"), detents[detents.size() - 2]);
+
+    const auto handler = ratio.createAccessibilityHandler();
+    auto* value = handler->getValueInterface();
+    ASSERT_NE (value, nullptr);
+    set ("ratio", 4.0f);
+    const auto interval = value->getRange().getInterval();
+    value->setValue (value->getCurrentValue() + interval);
+    EXPECT_FLOAT_EQ (real ("ratio"), 6.0f);
+    value->setValue (value->getCurrentValue() - interval);
+    value->setValue (value->getCurrentValue() - interval);
+    EXPECT_FLOAT_EQ (real ("ratio"), 3.0f);
+    value->setValue (ratio.getParameter().convertTo0to1 (11.5f));
+    EXPECT_FLOAT_EQ (real ("ratio"), 12.0f) << "a value set outright lands on its nearest detent";
+}
+
 TEST_F (VisePlatesTest, FeedbackStylesExplainTheRatioLimitAndDisableLookaheadUntilExtScIsOn)
 {
     const juce::String shortRatio = "Ratio: how strongly level above the threshold is reduced";
