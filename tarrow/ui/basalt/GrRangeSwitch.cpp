@@ -26,6 +26,7 @@ GrRangeSwitch::GrRangeSwitch()
     setHelp (*this, "GR range: how many dB the gain reduction lane shows. Click to choose 6 / 12 / 24 / 48 dB");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false); // the host's shortcuts keep working after a click
 }
 
 GrRangeSwitch::~GrRangeSwitch() = default;

@@ -9,6 +9,8 @@
 
 #include <malloc.h>
 
+#include <functional>
+
 namespace
 {
 struct ViseEditorTest : ::testing::Test
@@ -38,6 +40,29 @@ TEST_F (ViseEditorTest, ContentHoldsScreenPlatesAndStripWhereTheyBelong)
     EXPECT_EQ (content.getComponentAt (300, 152), &editor->getScreen());
     EXPECT_EQ (content.getComponentAt (300, 302), &editor->getScreen()) << "the advanced plate is closed";
     EXPECT_EQ (content.getComponentAt (116, 417), &editor->getPlates());
+}
+
+// A click never takes the keyboard: the host's shortcuts (Space for its transport) keep working.
+// The range switch took it and kept it, answering Space and the arrows itself.
+TEST_F (ViseEditorTest, NoControlTakesTheKeyboardOnAClick)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    int focusable = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (c.getWantsKeyboardFocus())
+        {
+            ++focusable;
+            EXPECT_FALSE (c.getMouseClickGrabsKeyboardFocus()) << c.getTitle() << " / " << c.getName();
+        }
+
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+
+    visit (*editor);
+    EXPECT_GT (focusable, 20);
 }
 
 TEST_F (ViseEditorTest, MakeupSwitchesAutoOffInItsOwnGestureAndOnlyWhenOn)
