@@ -331,6 +331,7 @@ void Knob::startDrag (const juce::MouseEvent& e)
 {
     dragging = true;
     dragStart = e.getPosition();
+    pressPoint = e.getMouseDownPosition().toFloat();
     startValue = current;
     fineAtStart = e.mods.isShiftDown();
     dragGlow.target = 1.0f;
@@ -349,8 +350,9 @@ void Knob::endDrag (juce::MouseInputSource source, bool restorePointer)
     attachment.endGesture();
     source.enableUnboundedMouseMovement (false);
 
+    // A value box has no dial: the pointer goes back where the drag began.
     if (restorePointer)
-        source.setScreenPosition (localPointToGlobal (dialBounds.getCentre()));
+        source.setScreenPosition (localPointToGlobal (dialBounds.isEmpty() ? pressPoint : dialBounds.getCentre()));
 }
 
 void Knob::mouseDrag (const juce::MouseEvent& e)

@@ -150,6 +150,7 @@ private:
     SmoothedUiValue shownValue { 45.0f }, hover { 80.0f }, dragGlow { 60.0f };
     bool armed = false, dragging = false;
     juce::Point<int> dragStart;
+    juce::Point<float> pressPoint;
     bool fineAtStart = false;
     float startValue = 0.0f;
     std::optional<juce::MouseInputSource> dragSource;

@@ -94,6 +94,24 @@ TEST_F (KnobFixture, DragStartsAfterThreeEuclideanPixelsAndIsOneGesture)
     EXPECT_FLOAT_EQ (knob.getDragGlowValue(), 0.0f) << "released before any frame";
 }
 
+// After a drag the pointer comes back: to the dial's centre, or for a value box (no dial) to where
+// the drag began, not the knob's top-left corner.
+TEST_F (KnobFixture, TheDraggedPointerComesBackWhereItBelongs)
+{
+    juce::Component top;
+    top.setBounds (200, 150, 300, 300);
+    top.addAndMakeVisible (knob);
+    knob.setBounds (40, 30, 60, 86);
+
+    drag ({ 30, 40 }, { { { 30, 0 }, {} } });
+    EXPECT_EQ (juce::Desktop::getMousePosition(), knob.localPointToGlobal (knob.getDialBounds().getCentre()).roundToInt());
+
+    knob.setValueOnly (true);
+    knob.setBounds (40, 30, 58, 19);
+    drag ({ 12, 9 }, { { { 12, -40 }, {} } });
+    EXPECT_EQ (juce::Desktop::getMousePosition(), knob.localPointToGlobal (juce::Point<int> (12, 9)));
+}
+
 TEST_F (KnobFixture, ShiftMidDragChangesTheRateWithoutAJump)
 {
     knob.mouseDown (eventAt (knob, { 30, 100 }, { 30, 100 }, left));
