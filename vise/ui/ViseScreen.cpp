@@ -72,6 +72,10 @@ ViseScreen::ViseScreen (ViseProcessor& p)
     rangeSwitch.setter = [this] (float rangeDb)
     { setGrRange (rangeDb); };
     addAndMakeVisible (rangeSwitch);
+    // What the audio left while no screen was open is the past: shown, it would scroll by before
+    // the present and hold the readout for a while.
+    processor.getMeterFeed().read ([] (const MeterRecord&) {});
+
     frameClock.setMinimumInterval (tarrow::FrameClock::meterFrameInterval);
     frameClock.start();
     thresholdAttachment.sendInitialUpdate();

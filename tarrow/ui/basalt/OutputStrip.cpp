@@ -92,6 +92,8 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<Knob*> stri
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
 
+    source.take(); // peaks from while no strip was open are not the present's
+
     frames.setMinimumInterval (FrameClock::meterFrameInterval);
     frames.start();
 }

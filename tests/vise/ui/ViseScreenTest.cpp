@@ -340,6 +340,22 @@ TEST_F (ViseScreenTest, BacklogLargerThanTheRingDrawsFromTheNewest)
     EXPECT_TRUE (image.isValid());
 }
 
+// Reopened after a while: what the audio left in the FIFO meanwhile is the past and is not shown
+// (it ran into the live history and held the readout at old values).
+TEST_F (ViseScreenTest, AReopenedScreenStartsAtThePresent)
+{
+    feed (2047, 1.0f, 0.5f, -9.0f);
+    ObservedScreen reopened { processor };
+    reopened.setBounds (0, 0, 640, 462);
+    EXPECT_EQ (processor.getMeterFeed().getNumReady(), 0);
+
+    for (int i = 0; i < 30; ++i)
+        reopened.advanceFrame (1.0 / 60.0);
+
+    EXPECT_EQ (reopened.getHistory().getReceived(), 0.0);
+    EXPECT_EQ (reopened.getGrText(), "0.0");
+}
+
 // Steady reduction deeper than the 12 dB lane: the glowing trace lies on the lane's bottom
 // (y = 110) at both scales, the area above it filled, and the input (-6 dB) and output
 // (-12 dB) lines at y = 160 and 190 (5 px per dB below y = 130).

@@ -108,6 +108,17 @@ TEST_F (StripFixture, FullScaleLightsTheLampHoldsRedAndTheBarFalls)
     EXPECT_FALSE (right.clip);
 }
 
+// A strip made after audio left peaks in the source (an editor reopened) does not show them.
+TEST_F (StripFixture, AReopenedStripStartsAtThePresent)
+{
+    feed ({ 0.0f, 0.0f });
+    OutputStrip reopened { source, {}, "Peak" };
+    reopened.setBounds (0, 0, 76, 496);
+    reopened.advanceFrame (1.0f / 60.0f);
+    EXPECT_FALSE (reopened.getChannel (0).clip);
+    EXPECT_LT (reopened.getChannel (0).barDb, -60.0f);
+}
+
 TEST_F (StripFixture, ClickClearsLampsReadoutAndMovesTheMarksToTheBars)
 {
     feed ({ 0.0f, -3.0f });
