@@ -252,8 +252,13 @@ TarrowEditor::~TarrowEditor()
 {
     setLookAndFeel (nullptr);
 
+    // The last editor leaves the process as it found it: the next one, or any component made
+    // without an editor, must not inherit this one's skin.
     if (--openEditorCount == 0)
+    {
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        currentPalette() = Palette::preSkin();
+    }
 
     parentSyncTimer.stopTimer();
     settleTimer.stopTimer();

@@ -57,6 +57,14 @@ TEST_F (EditorFixture, EditorsShareOneLookAndFeelAndTheLastOneClearsTheDefault)
         EXPECT_EQ (TarrowEditor::getOpenEditorCount(), 0);
         EXPECT_EQ (TarrowEditor::getSharedLookAndFeel(), nullptr);
         EXPECT_EQ (dynamic_cast<LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+
+        // Nor does the skin stay: a knob made after an editor laid out in its skin (a value box
+        // 1 px lower, so a test passed or failed by which ran before it).
+        const auto before = Palette::preSkin();
+        EXPECT_EQ (currentPalette().skin, before.skin);
+        EXPECT_EQ (currentPalette().text, before.text);
+        EXPECT_EQ (currentPalette().textDim, before.textDim);
+        EXPECT_EQ (currentPalette().accent.c1, before.accent.c1);
     }
 }
 
