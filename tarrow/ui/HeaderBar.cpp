@@ -53,6 +53,31 @@ HeaderBar::PresetField::PresetField()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Preset");
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+        return false;
+
+    if (onClick)
+        onClick();
+
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
+{
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::button, [this]
+        {
+            if (onClick)
+                onClick(); },
+        nullptr,
+        std::make_unique<TextValue> ([this]
+                                     { return presetName + (dirty ? " (edited)" : ""); }));
 }
 
 void HeaderBar::PresetField::setPreset (const juce::String& name, bool isDirty)
@@ -95,6 +120,9 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
     }
 
     drawIcon (g, chevronDownIcon(), { r.getRight() - 22.0f, r.getCentreY() - 7.0f, 14.0f, 14.0f }, p.textDim, 1.8f);
+
+    if (hasKeyboardFocus (false))
+        drawFocusOutline (g, *this, 5.0f);
 
     // The name is centred between equal side margins, so the chevron never covers it.
     const auto nameFont = LookAndFeel::skinFont (14.0f, 1);

@@ -40,6 +40,11 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
+        /** Return or Space opens the browser, as a click does; other keys go on to the host. */
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override { repaint(); }
+        void focusLost (FocusChangeType) override { repaint(); }
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
         juce::String presetName;

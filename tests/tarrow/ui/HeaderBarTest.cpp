@@ -199,6 +199,35 @@ TEST_F (Header, SettingsMenuSizesSkinsAndDefault)
     EXPECT_EQ (processor.presetManager.getCurrentPresetName(), "Default");
 }
 
+// The preset field opens the browser (and with it Revert) without a mouse: by Return or Space
+// while it has the keyboard, and by a screen reader's press. A click does not take the keyboard.
+TEST_F (Header, PresetFieldOpensTheBrowserByKeyAndScreenReader)
+{
+    auto& field = header().getPresetField();
+    EXPECT_TRUE (field.getWantsKeyboardFocus());
+    EXPECT_FALSE (field.getMouseClickGrabsKeyboardFocus());
+    EXPECT_FALSE (field.keyPressed (juce::KeyPress ('a'))) << "other keys go on to the host";
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+    {
+        EXPECT_TRUE (field.keyPressed (juce::KeyPress (key)));
+        drainMessages();
+        ASSERT_NE (header().getBrowser(), nullptr) << key;
+        header().showPresetBrowser ({}); // closes it
+        drainMessages();
+        EXPECT_EQ (header().getBrowser(), nullptr);
+    }
+
+    const auto handler = field.createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ (field.getTitle(), "Preset");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Default");
+    EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
+    drainMessages();
+    EXPECT_NE (header().getBrowser(), nullptr);
+}
+
 TEST_F (Header, SavePromptRefusesUnusableNamesWithAReason)
 {
     auto& h = header();
