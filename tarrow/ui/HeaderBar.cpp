@@ -479,9 +479,10 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
 
 void HeaderBar::openPrompt (const juce::String& title, const juce::String& message, const juce::String& buttonText, const std::optional<juce::String>& initialText, PromptResult onResult)
 {
-    auto* top = getTopLevelComponent();
+    // In the content beside the header, so the prompt takes the Interface size as all else does.
+    auto* top = getParentComponent();
 
-    if (top == this)
+    if (top == nullptr)
         return;
 
     promptWindow = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);

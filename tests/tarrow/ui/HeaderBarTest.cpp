@@ -312,6 +312,24 @@ TEST_F (Header, AFolderThatCannotBeWrittenIsReportedNotSaved)
     EXPECT_EQ (header().getPresetField().getPresetName(), "Default");
 }
 
+// The prompts take the Interface size, as the rest of the editor does (they stayed at 100 %).
+TEST_F (Header, PromptsFollowTheInterfaceSize)
+{
+    for (const auto size : { 0.75f, 1.5f, 2.0f })
+    {
+        editor->setInterfaceSize (size);
+        header().showSaveDialog();
+        auto* prompt = header().getPromptWindow();
+        ASSERT_NE (prompt, nullptr);
+        const auto onScreen = editor->getLocalArea (prompt, prompt->getLocalBounds());
+        EXPECT_NEAR ((float) onScreen.getWidth(), (float) prompt->getWidth() * size, 2.0f) << size;
+        EXPECT_TRUE (editor->getLocalBounds().contains (onScreen)) << size;
+        EXPECT_NEAR ((float) onScreen.getCentreX(), (float) editor->getWidth() * 0.5f, 2.0f) << size;
+        prompt->exitModalState (0);
+        drainMessages();
+    }
+}
+
 TEST_F (Header, PromptsNeedAParentAndDieWithTheEditor)
 {
     // A header on its own has nowhere to show a prompt.
@@ -324,7 +342,7 @@ TEST_F (Header, PromptsNeedAParentAndDieWithTheEditor)
     header().showSaveDialog();
     header().showSaveDialog();
     int prompts = 0;
-    for (auto* child : editor->getChildren())
+    for (auto* child : editor->getContent().getChildren())
         prompts += dynamic_cast<juce::AlertWindow*> (child) != nullptr ? 1 : 0;
     EXPECT_EQ (prompts, 1);
     header().showSettingsMenu();
