@@ -4,6 +4,7 @@
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/SmoothedUiValue.h"
 #include "tarrow/ui/Wheel.h"
+#include "tarrow/ui/basalt/Finish.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,6 +47,8 @@ public:
     std::function<juce::String()> valueText;
     /** Optional: the real value reset goes to instead of the parameter's default. */
     std::function<float()> defaultValue;
+    /** basalt only: the material of the value box; purple when unset. */
+    basalt::FinishProvider finish;
     /** Real-unit wheel steps; without one a notch moves 0.04 of the range. */
     wheel::StepFunction wheelStep;
 

@@ -238,7 +238,7 @@ void Knob::paintBasalt (juce::Graphics& g)
     if (! showValue)
         return;
 
-    basalt::drawGlassBox (g, valueBounds.toFloat(), basalt::materialFor (basalt::Finish::purple));
+    basalt::drawGlassBox (g, valueBounds.toFloat(), basalt::materialFor (basalt::finishOf (finish)));
 
     if (editor == nullptr)
     {

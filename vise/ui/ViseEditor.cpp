@@ -46,6 +46,8 @@ ViseEditor::ViseEditor (ViseProcessor& p)
     plates.finish = finish;
     strip.finish = finish;
     autoMakeupChip.finish = finish;
+    makeupKnob.finish = finish;
+    mixKnob.finish = finish;
 
     plates.onLayout = [this]
     {

@@ -88,6 +88,10 @@ VisePlates::VisePlates (ViseProcessor& p)
 {
     styleBox.finish = [this]
     { return currentFinish(); };
+
+    for (auto* knob : { &thresholdKnob, &ratioKnob, &kneeKnob, &attackKnob, &releaseKnob, &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob, &lookaheadKnob })
+        knob->finish = [this]
+        { return currentFinish(); };
     extScSwitch.finish = [this]
     { return currentFinish(); };
     advancedKey.onClick = [this] (const juce::MouseEvent*)

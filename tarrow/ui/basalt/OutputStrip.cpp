@@ -22,6 +22,7 @@ namespace
     constexpr float barWidth = 14.4f, lampRadius = 2.6f;
     constexpr float knobPitch = 101.6f, accessoryRoom = 40.0f;
     constexpr int plateSeed = 37;
+    constexpr float scaleTextAlpha = 0.62f, scaleShadowAlpha = 0.35f, engravedShadowOffset = 0.8f;
 
     const juce::Colour clipRed { 255, 59, 48 };
     const juce::Colour readoutPearl { 244, 244, 247 };
@@ -270,7 +271,7 @@ void OutputStrip::paintStatic (juce::Graphics& g, const Material& material)
     const juce::Rectangle<float> shadow (w / 2.0f - 32.0f, 14.4f, 64.0f, 17.6f);
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), w / 2.0f, 24.0f, juce::Colours::black.withAlpha (0.0f), w / 2.0f + 32.0f, 24.0f, true });
     g.fillRect (shadow);
-    drawEngravedLabel (g, label, w / 2.0f, 27.2f + 4.0f, 11.5f, 0.92f, 65.6f);
+    drawEngravedLabel (g, label, w / 2.0f, 27.2f, 11.5f, 0.92f, 65.6f);
 
     drawGlassBox (g, readoutBox, material);
 
@@ -283,14 +284,20 @@ void OutputStrip::paintStatic (juce::Graphics& g, const Material& material)
     drawEngravedLabel (g, "L", lamps[0].x, labelBaseline, 9.0f, 0.7f, 20.0f);
     drawEngravedLabel (g, "R", lamps[1].x, labelBaseline, 9.0f, 0.7f, 20.0f);
 
-    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    // Engraved like the plate's other labels: black alone vanished into the dark plates.
     g.setFont (valueFont (9.0f, 2));
 
     for (auto mark : scaleMarks (well.getHeight() / 0.8f))
     {
         const auto y = positionOf ((float) -mark);
-        g.fillRect (juce::Rectangle<float> (well.getX() - 3.5f, y - 0.5f, 2.5f, 1.0f));
-        drawTextShrunk (g, juce::String (mark), { 0.0f, y - 5.4f, 20.6f, 11.0f }, juce::Justification::centredRight, false);
+        const juce::Rectangle<float> box (0.0f, y - 5.4f, 20.6f, 11.0f), tick (well.getX() - 3.5f, y - 0.5f, 2.5f, 1.0f);
+
+        g.setColour (juce::Colours::black.withAlpha (scaleShadowAlpha));
+        g.fillRect (tick.translated (0.0f, engravedShadowOffset));
+        drawTextShrunk (g, juce::String (mark), box.translated (0.0f, engravedShadowOffset), juce::Justification::centredRight, false);
+        g.setColour (colours::engraving.withAlpha (scaleTextAlpha));
+        g.fillRect (tick);
+        drawTextShrunk (g, juce::String (mark), box, juce::Justification::centredRight, false);
     }
 }
 

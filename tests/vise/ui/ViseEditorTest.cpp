@@ -90,7 +90,7 @@ TEST_F (ViseEditorTest, MakeupSwitchesAutoOffInItsOwnGestureAndOnlyWhenOn)
     EXPECT_GE (autoMakeup.getValue(), 0.5f);
 }
 
-TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripAndChip)
+TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripChipAndValueBoxes)
 {
     auto editor = open();
     editor->setBounds (0, 0, 820, 600);
@@ -111,6 +111,9 @@ TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripAndChip)
         return std::make_pair (testing_support::paintToImage (editor->getPlates()), testing_support::paintToImage (editor->getStrip()));
     };
     const auto before = paintParts();
+    auto& knob = editor->getPlates().getKnob ("Threshold");
+    const auto boxEdge = knob.getValueBounds().getCentre().withX (knob.getValueBounds().getX() + 2);
+    const auto knobBefore = testing_support::paintToImage (knob);
     auto& content = testing_support::RepaintRecorder::attach (editor->getContent());
     black->action();
     EXPECT_EQ ((int) processor.apvts.state.getProperty ("basaltFinish"), 0);
@@ -119,6 +122,8 @@ TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripAndChip)
     editor->getContent().setCachedComponentImage (nullptr);
 
     const auto after = paintParts();
+    // The knobs' value boxes take the finish too (they stayed violet).
+    EXPECT_NE (knobBefore.getPixelAt (boxEdge.x, boxEdge.y), testing_support::paintToImage (knob).getPixelAt (boxEdge.x, boxEdge.y));
     // Inside the main plate, beside the knobs; the strip's plate at its left edge; the AUTO chip.
     EXPECT_NE (before.first.getPixelAt (150, 380), after.first.getPixelAt (150, 380));
     EXPECT_NE (before.second.getPixelAt (3, 300), after.second.getPixelAt (3, 300));
