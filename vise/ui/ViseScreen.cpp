@@ -9,12 +9,15 @@
 #include "vise/ui/ScreenDrawing.h"
 #include "vise/ui/ScreenText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vise
 {
 namespace
 {
+    constexpr float thresholdLabelSize = 13.0f;
+    constexpr int thresholdLabelWeight = 3;
     const juce::Identifier grRangeProperty { "grRange" };
 
     constexpr double readoutInterval = 0.25; // s between readout refreshes
@@ -452,8 +455,39 @@ void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)
                         { screendraw::drawDashedLine (ig, { 40.0f, y, geo.w - 24.0f, y }, lit ? 0.9f : 0.65f); });
     thresholdBead.draw (g, this, juce::Rectangle<float> (24.0f, 24.0f).withCentre (bead), key, [&] (juce::Graphics& ig)
                         { screendraw::drawBead (ig, bead, 7.0f, lit); });
-    thresholdLabel.draw (g, this, { 52.0f, y - 26.0f, 244.0f, 22.0f }, key, [&] (juce::Graphics& ig)
-                         { screendraw::drawScreenText (ig, screentext::threshold (thresholdDb), { 54.0f, y - 24.0f, 240.0f, 18.0f }, lit ? 0.95f : 0.75f, 13.0f, 3); });
+    const auto label = thresholdLabel();
+    thresholdLabelDrawing.draw (g, this, label.box.expanded (2.0f), key + " at " + label.box.toString(), [&] (juce::Graphics& ig)
+                                { screendraw::drawScreenText (ig, label.text, label.box, lit ? 0.95f : 0.75f, thresholdLabelSize, thresholdLabelWeight); });
+}
+
+ViseScreen::ThresholdLabel ViseScreen::thresholdLabel() const
+{
+    const auto geo = geometry();
+    const auto y = geo.thresholdY (thresholdDb);
+    const auto font = screendraw::screenFont (thresholdLabelSize, thresholdLabelWeight);
+    const ThresholdLabel usual { { 54.0f, y - 24.0f, 240.0f, 18.0f }, screentext::threshold (thresholdDb) };
+    const auto clear = [this] (juce::Rectangle<float> r)
+    {
+        return std::none_of (plateAreas.begin(), plateAreas.end(), [r] (const juce::Rectangle<int>& plate)
+                             { return plate.toFloat().intersects (r); });
+    };
+
+    std::vector<float> starts { usual.box.getX() };
+
+    for (const auto& plate : plateAreas)
+        starts.push_back ((float) plate.getRight() + 8.0f);
+
+    constexpr float textRoom = 8.0f, gapBelow = 6.0f;
+    const auto lineEnd = geo.w - 24.0f;
+
+    for (const auto& text : { usual.text, screentext::decibels (thresholdDb) + " dB" })
+        for (const auto x : starts)
+            for (const auto top : { usual.box.getY(), y + gapBelow })
+                if (const juce::Rectangle<float> box (x, top, font.getStringWidthFloat (text) + textRoom, usual.box.getHeight());
+                    box.getRight() <= lineEnd && box.getY() >= 0.0f && box.getBottom() <= geo.h && clear (box))
+                    return { text == usual.text && x == usual.box.getX() && top == usual.box.getY() ? usual.box : box, text };
+
+    return usual;
 }
 
 void ViseScreen::paintReadout (juce::Graphics& g, const ScreenGeometry& geo)

@@ -87,6 +87,21 @@ private:
     void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
     void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
+
+public:
+    /** Where the threshold label is drawn, and its text. */
+    struct ThresholdLabel
+    {
+        juce::Rectangle<float> box;
+        juce::String text;
+    };
+
+    /** Above the line at the left; where a plate lies over that, the first place along the
+        line clear of every plate (after a plate, or below the line), in the short form
+        ("-40.0 dB") where only that fits. */
+    ThresholdLabel thresholdLabel() const;
+
+private:
     void paintReadout (juce::Graphics& g, const ScreenGeometry& geo);
 
     ViseProcessor& processor;
@@ -113,7 +128,7 @@ private:
     ScreenBackground background;
     TracePoints inputPoints, outputPoints, reductionPoints; // in frame pixels
     TraceCanvas canvas;
-    tarrow::CachedDrawing thresholdLine, thresholdBead, thresholdLabel, readoutDrawing; // redrawn when the threshold or the reading changes
+    tarrow::CachedDrawing thresholdLine, thresholdBead, thresholdLabelDrawing, readoutDrawing; // redrawn when the threshold or the reading changes
     struct Brushes;
     std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;

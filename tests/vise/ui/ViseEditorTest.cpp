@@ -65,6 +65,40 @@ TEST_F (ViseEditorTest, NoControlTakesTheKeyboardOnAClick)
     EXPECT_GT (focusable, 20);
 }
 
+// The threshold label stays readable beside the visible part of its line at every threshold, with
+// the advanced plate open or closed (it lay under the advanced plate at the default threshold and
+// under the main plate from about -32 to -57 dB).
+TEST_F (ViseEditorTest, ThresholdLabelIsNeverUnderAPlate)
+{
+    auto editor = open();
+    auto& screen = editor->getScreen();
+    auto& plates = editor->getPlates();
+    auto& threshold = param ("threshold");
+
+    for (const auto advanced : { false, true })
+    {
+        plates.setAdvancedOpen (advanced);
+        ASSERT_EQ (plates.plateRects.size(), advanced ? 2u : 1u);
+
+        for (float db = -60.0f; db <= 0.0f; db += 1.0f)
+        {
+            threshold.setValueNotifyingHost (threshold.convertTo0to1 (db));
+            const auto label = screen.thresholdLabel();
+            const auto lineY = screen.geometry().thresholdY (screen.getThresholdDb());
+
+            for (const auto& plate : plates.plateRects)
+                EXPECT_FALSE (plate.toFloat().intersects (label.box)) << db << " dB, advanced " << advanced << ": " << label.box.toString();
+
+            EXPECT_LT (std::abs (label.box.getCentreY() - lineY), 16.0f) << db << " dB: beside its line";
+            EXPECT_TRUE (label.text.endsWith (" dB")) << label.text;
+        }
+    }
+
+    threshold.setValueNotifyingHost (threshold.convertTo0to1 (-18.0f));
+    plates.setAdvancedOpen (false);
+    EXPECT_TRUE (screen.thresholdLabel().text.startsWith ("THRESHOLD")) << "the usual place and text where nothing covers it";
+}
+
 TEST_F (ViseEditorTest, MakeupSwitchesAutoOffInItsOwnGestureAndOnlyWhenOn)
 {
     auto editor = open();
