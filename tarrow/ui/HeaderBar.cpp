@@ -165,6 +165,8 @@ HeaderBar::HeaderBar (TarrowProcessor& p, const juce::String& name)
     setHelp (presetField, "Presets: click to browse and search; * = edited (Revert in the panel)");
     setHelp (chipA, abHelp);
     setHelp (chipB, abHelp);
+    chipA.setTitle ("Settings A");
+    chipB.setTitle ("Settings B");
 
     for (auto* c : std::initializer_list<juce::Component*> { &previousButton, &presetField, &nextButton, &saveButton, &undoButton, &redoButton, &chipA, &chipB, &copyButton, &settingsButton })
         addAndMakeVisible (c);

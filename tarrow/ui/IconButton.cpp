@@ -10,6 +10,7 @@ namespace tarrow
 IconButton::IconButton (juce::Path iconPath, const juce::String& help) : icon (std::move (iconPath))
 {
     setName (help.upToFirstOccurrenceOf (":", false, false));
+    setTitle (getName());
     setHelp (*this, help);
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);

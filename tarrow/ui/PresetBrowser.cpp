@@ -1,5 +1,8 @@
 #include "tarrow/ui/PresetBrowser.h"
 
+#include "tarrow/ui/Accessibility.h"
+#include "tarrow/ui/Shapes.h"
+
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
@@ -32,8 +35,31 @@ namespace
 //==============================================================================
 PresetBrowser::Key::Key (const juce::String& text) : label (text)
 {
-    setTitle (text);
+    setTitle (text.trimCharactersAtEnd ("."));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+void PresetBrowser::Key::press()
+{
+    if (active && onClick)
+        onClick();
+}
+
+bool PresetBrowser::Key::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+        return false;
+
+    press();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetBrowser::Key::createAccessibilityHandler()
+{
+    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::button, [this]
+                                           { press(); });
 }
 
 void PresetBrowser::Key::setActive (bool shouldBeActive)
@@ -60,8 +86,8 @@ void PresetBrowser::Key::mouseExit (const juce::MouseEvent&)
 
 void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
 {
-    if (active && onClick && getLocalBounds().contains (e.getPosition()))
-        onClick();
+    if (getLocalBounds().contains (e.getPosition()))
+        press();
 }
 
 void PresetBrowser::Key::paint (juce::Graphics& g)
@@ -76,6 +102,9 @@ void PresetBrowser::Key::paint (juce::Graphics& g)
     g.setColour (active ? p.text : p.textOff);
     g.setFont (LookAndFeel::skinFont (12.5f, 1));
     drawFittedTextSnapped (g, label, getLocalBounds(), juce::Justification::centred, 1);
+
+    if (hasKeyboardFocus (false))
+        drawFocusOutline (g, *this, 5.0f);
 }
 
 //==============================================================================
@@ -387,6 +416,20 @@ void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     }
 
     list.repaint();
+}
+
+juce::String PresetBrowser::getNameForRow (int row)
+{
+    if (! rowsMatchList() || row < 0 || row >= (int) rows.size())
+        return {};
+
+    const auto& item = rows[(size_t) row];
+
+    if (item.isHeader)
+        return item.text;
+
+    const auto& entry = shownEntries[(size_t) item.entryIndex];
+    return entry.name + ", " + PresetManager::categoryLabel (entry) + (presets.isFavourite (item.entryIndex) ? ", favourite" : "");
 }
 
 juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)

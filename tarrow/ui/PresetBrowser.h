@@ -38,8 +38,15 @@ public:
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        /** Return or Space presses the key, as a click does. */
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override { repaint(); }
+        void focusLost (FocusChangeType) override { repaint(); }
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
+        void press();
+
         juce::String label;
         bool hovered = false, active = true;
     };
@@ -128,6 +135,9 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     juce::MouseCursor getMouseCursorForRow (int row) override;
+    /** What a screen reader reads for a row: a section's name, or a preset's name, category and
+        whether it is a favourite. */
+    juce::String getNameForRow (int row) override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

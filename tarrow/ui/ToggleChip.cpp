@@ -14,6 +14,7 @@ ToggleChip::ToggleChip (const juce::String& chipText, juce::RangedAudioParameter
                               { return frame (dt); })
 {
     setName (chipText);
+    setTitle (chipText);
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
 

@@ -228,6 +228,34 @@ TEST_F (Header, PresetFieldOpensTheBrowserByKeyAndScreenReader)
     EXPECT_NE (header().getBrowser(), nullptr);
 }
 
+// Every header control tells a screen reader what it is and can be pressed by one (the icon
+// buttons and the A/B chips had only a component name).
+TEST_F (Header, EveryControlHasATitleARoleAndAPress)
+{
+    auto& h = header();
+
+    const auto check = [] (auto& c)
+    {
+        EXPECT_TRUE (c.getTitle().isNotEmpty()) << c.getName();
+        const auto handler = c.createAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << c.getName();
+        const auto role = handler->getRole();
+        EXPECT_TRUE (role == juce::AccessibilityRole::button || role == juce::AccessibilityRole::toggleButton) << c.getTitle();
+        EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << c.getTitle();
+        EXPECT_TRUE (c.getWantsKeyboardFocus()) << c.getTitle();
+    };
+
+    for (auto* button : { &h.getPreviousButton(), &h.getNextButton(), &h.getSaveButton(), &h.getUndoButton(), &h.getRedoButton(), &h.getCopyButton(), &h.getSettingsButton() })
+        check (*button);
+
+    check (h.getPresetField());
+    check (h.getChipA());
+    check (h.getChipB());
+
+    EXPECT_EQ (h.getChipA().getTitle(), "Settings A");
+    EXPECT_EQ (h.getSaveButton().getTitle(), "Save");
+}
+
 TEST_F (Header, SavePromptRefusesUnusableNamesWithAReason)
 {
     auto& h = header();

@@ -305,6 +305,38 @@ TEST_F (Browser, RowsOfAReReadListAreNeverUsed)
     EXPECT_EQ (presets.getCurrentPresetName(), "Delta");
 }
 
+// A screen reader reaches every key (title, press, focus) and reads each row as its preset (the rows
+// read "Row 1", "Row 2"); Return or Space on a focused key presses it.
+TEST_F (Browser, KeysAndRowsSpeakToScreenReaders)
+{
+    ASSERT_TRUE (presets.saveUserPreset ("Mine", {}));
+    presets.setFavourite (indexOf ("Kick Punch"), true);
+    auto& b = open();
+
+    for (int k = 0; k < PresetBrowser::numKeys; ++k)
+    {
+        auto& key = b.getKey ((PresetBrowser::KeyIndex) k);
+        EXPECT_TRUE (key.getTitle().isNotEmpty());
+        EXPECT_TRUE (key.getWantsKeyboardFocus()) << key.getTitle();
+        EXPECT_FALSE (key.getMouseClickGrabsKeyboardFocus()) << key.getTitle();
+        const auto handler = key.createAccessibilityHandler();
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button) << key.getTitle();
+        EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << key.getTitle();
+    }
+
+    setReal (processor, "threshold", -33.0f);
+    b.getKey (PresetBrowser::initKey).createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (presets.getCurrentPresetName(), "Init");
+    setReal (processor, "threshold", -33.0f);
+    EXPECT_TRUE (b.getKey (PresetBrowser::defaultKey).keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (presets.getCurrentPresetName(), "Default");
+    EXPECT_FALSE (b.getKey (PresetBrowser::defaultKey).keyPressed (juce::KeyPress ('x')));
+
+    EXPECT_EQ (b.getNameForRow (0), "Favourites");
+    EXPECT_EQ (b.getNameForRow (1), "Kick Punch, Drums, favourite");
+    EXPECT_EQ (b.getNameForRow (rowOf (b, "Mine")), "Mine, User");
+}
+
 // The whole path a user takes, each step checked on the parameters and the files.
 TEST_F (Browser, UserWalk)
 {
