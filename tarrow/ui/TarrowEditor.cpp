@@ -187,6 +187,9 @@ TarrowEditor::TarrowEditor (TarrowProcessor& p, const juce::String& shortName, A
     header.onSkinChosen = [this] (Skin skin)
     { chooseSkin (skin); };
     content.addMouseListener (&footer, true);
+    content.addMouseListener (&clickEndsKeyboardNavigation, true);
+    header.setExplicitFocusOrder (headerFocusOrder);
+    footer.setExplicitFocusOrder (footerFocusOrder);
 
     constrainer.isCornerDrag = [this]
     {
@@ -264,6 +267,7 @@ TarrowEditor::~TarrowEditor()
     settleTimer.stopTimer();
     matchLabelTimer.stopTimer();
     content.removeMouseListener (&footer);
+    content.removeMouseListener (&clickEndsKeyboardNavigation);
 }
 
 Skin TarrowEditor::effectiveSkin (Skin stored) const
@@ -479,5 +483,25 @@ void TarrowEditor::syncToParent()
 std::unique_ptr<juce::ComponentTraverser> TarrowEditor::createKeyboardFocusTraverser()
 {
     return std::make_unique<NoDefaultFocusTraverser>();
+}
+
+bool TarrowEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::tabKey)
+        return false;
+
+    const auto controls = NoDefaultFocusTraverser().getAllComponents (this);
+
+    if (controls.empty())
+        return false;
+
+    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
+void TarrowEditor::ClickEndsKeyboardNavigation::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        focused->giveAwayKeyboardFocus();
 }
 } // namespace tarrow

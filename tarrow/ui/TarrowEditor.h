@@ -95,6 +95,13 @@ public:
     void resized() override;
     void parentSizeChanged() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    /** Tab or Shift-Tab while no control has the keyboard enters the controls at the first or
+        the last; every other key it does not use goes on to the host. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Where the header and the footer stand in the keyboard order among the content's children;
+        a product numbers its own between them. */
+    static constexpr int headerFocusOrder = 1, footerFocusOrder = 1000;
 
 protected:
     /** The product editor calls this last in its constructor. */
@@ -120,6 +127,13 @@ private:
     bool pendingParentCheck = false;
     int savedRenderingEngine = -1;
     int lastParentWidth = 0, lastParentHeight = 0;
+
+    /** A click ends keyboard navigation: the control that had the keyboard gives it up, and its
+        focus ring goes (typing into a text field is left alone). */
+    struct ClickEndsKeyboardNavigation : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override;
+    } clickEndsKeyboardNavigation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

@@ -39,7 +39,12 @@ ViseEditor::ViseEditor (ViseProcessor& p)
     frameContent.addAndMakeVisible (screen);
     frameContent.addAndMakeVisible (plates);
     frameContent.addAndMakeVisible (strip);
+    // Between the header and the footer: the screen's range switch, the plates, the strip.
+    screen.setExplicitFocusOrder (headerFocusOrder + 1);
+    plates.setExplicitFocusOrder (headerFocusOrder + 2);
+    strip.setExplicitFocusOrder (headerFocusOrder + 3);
     strip.setAccessory (&autoMakeupChip, 0);
+    autoMakeupChip.setTitle ("Auto makeup");
 
     const auto finish = [this]
     { return currentFinish(); };

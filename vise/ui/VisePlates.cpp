@@ -101,11 +101,19 @@ VisePlates::VisePlates (ViseProcessor& p)
 
     setUpKnobs();
     setHelpTexts();
+    styleBox.setTitle ("Style");
+    extScSwitch.setTitle ("External sidechain");
+    advancedKey.setTitle ("Advanced");
 
     for (juce::Component* c : { (juce::Component*) &styleBox, (juce::Component*) &advancedKey, (juce::Component*) &thresholdKnob, (juce::Component*) &ratioKnob, (juce::Component*) &kneeKnob, (juce::Component*) &attackKnob, (juce::Component*) &releaseKnob, (juce::Component*) &extScSwitch, (juce::Component*) &lookaheadKnob })
         addAndMakeVisible (c);
     for (auto* knob : { &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob })
         addChildComponent (knob);
+
+    // The keyboard reads the main plate left to right, then the advanced plate.
+    int order = 0;
+    for (juce::Component* c : { (juce::Component*) &styleBox, (juce::Component*) &thresholdKnob, (juce::Component*) &ratioKnob, (juce::Component*) &kneeKnob, (juce::Component*) &attackKnob, (juce::Component*) &releaseKnob, (juce::Component*) &extScSwitch, (juce::Component*) &lookaheadKnob, (juce::Component*) &advancedKey, (juce::Component*) &scLowCutKnob, (juce::Component*) &linkKnob, (juce::Component*) &rangeKnob, (juce::Component*) &colorKnob })
+        c->setExplicitFocusOrder (++order);
 
     setAdvancedOpen (processor.apvts.state.getProperty ("scPlateOpen", false));
     updateDependentTexts();

@@ -99,6 +99,58 @@ TEST_F (ViseEditorTest, ThresholdLabelIsNeverUnderAPlate)
     EXPECT_TRUE (screen.thresholdLabel().text.startsWith ("THRESHOLD")) << "the usual place and text where nothing covers it";
 }
 
+// Tab in a fresh window reaches the controls (it focused nothing), in the order header, screen,
+// plates left to right, strip, footer; Shift-Tab enters at the end; a click ends the navigation.
+TEST_F (ViseEditorTest, TabWalksTheControlsInReadingOrder)
+{
+    auto editor = open();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const juce::KeyPress tab (juce::KeyPress::tabKey), backTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (' '))) << "the host's transport key goes on to the host";
+
+    ASSERT_TRUE (editor->keyPressed (tab));
+    auto* first = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (first, nullptr);
+    juce::StringArray walked;
+
+    for (auto* focused = first; focused != nullptr && walked.size() < 60;)
+    {
+        EXPECT_TRUE (focused->getTitle().isNotEmpty()) << "after " << walked.joinIntoString (" | ");
+        walked.add (focused->getTitle());
+        focused->moveKeyboardFocusToSibling (true);
+        focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == first)
+            break;
+    }
+
+    const auto position = [&] (const char* title)
+    { return walked.indexOf (title); };
+    EXPECT_EQ (walked[0], editor->getHeader().getPreviousButton().getTitle()) << walked.joinIntoString (" | ");
+
+    for (auto [before, after] : { std::pair { "Preset", "Gain reduction range" }, { "Gain reduction range", "Style" }, { "Style", "Thresh" }, { "Thresh", "Ratio" }, { "Ratio", "Knee" }, { "Release", "External sidechain" }, { "External sidechain", "Lookahead" }, { "Lookahead", "Advanced" }, { "Advanced", "Makeup" }, { "Makeup", "Auto makeup" }, { "Auto makeup", "Mix" }, { "Makeup", "Mix" }, { "Mix", "Match" }, { "Match", "Bypass" } })
+    {
+        EXPECT_GE (position (before), 0) << before << " in " << walked.joinIntoString (" | ");
+        EXPECT_LT (position (before), position (after)) << before << " before " << after << " in " << walked.joinIntoString (" | ");
+    }
+
+    // A real click (through the window) ends it: the control gives the keyboard up, and its ring goes.
+    editor->getHeader().getSaveButton().grabKeyboardFocus();
+    ASSERT_TRUE (editor->getHeader().getSaveButton().hasKeyboardFocus (false));
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::Point<float> onScreen { 300.0f, 150.0f };
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onScreen, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onScreen, {}, 0.0f, 0.0f, now + 50);
+    EXPECT_FALSE (editor->getHeader().getSaveButton().hasKeyboardFocus (false));
+
+    ASSERT_TRUE (editor->keyPressed (backTab));
+    ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent()->getTitle(), "Bypass") << "the footer's last chip";
+}
+
 TEST_F (ViseEditorTest, MakeupSwitchesAutoOffInItsOwnGestureAndOnlyWhenOn)
 {
     auto editor = open();
