@@ -268,6 +268,9 @@ TarrowEditor::~TarrowEditor()
     matchLabelTimer.stopTimer();
     content.removeMouseListener (&footer);
     content.removeMouseListener (&clickEndsKeyboardNavigation);
+
+    if (auto* top = tabIntoControls.attachedTo.getComponent())
+        top->removeKeyListener (&tabIntoControls);
 }
 
 Skin TarrowEditor::effectiveSkin (Skin stored) const
@@ -485,18 +488,34 @@ std::unique_ptr<juce::ComponentTraverser> TarrowEditor::createKeyboardFocusTrave
     return std::make_unique<NoDefaultFocusTraverser>();
 }
 
-bool TarrowEditor::keyPressed (const juce::KeyPress& key)
+bool TarrowEditor::TabIntoControls::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key.getKeyCode() != juce::KeyPress::tabKey)
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (key.getKeyCode() != juce::KeyPress::tabKey || (focused != nullptr && editor.isParentOf (focused)))
         return false;
 
-    const auto controls = NoDefaultFocusTraverser().getAllComponents (this);
+    const auto controls = NoDefaultFocusTraverser().getAllComponents (&editor);
 
     if (controls.empty())
         return false;
 
     (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
     return true;
+}
+
+void TarrowEditor::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+
+    if (top == tabIntoControls.attachedTo.getComponent())
+        return;
+
+    if (auto* old = tabIntoControls.attachedTo.getComponent())
+        old->removeKeyListener (&tabIntoControls);
+
+    tabIntoControls.attachedTo = top;
+    top->addKeyListener (&tabIntoControls);
 }
 
 void TarrowEditor::ClickEndsKeyboardNavigation::mouseDown (const juce::MouseEvent&)

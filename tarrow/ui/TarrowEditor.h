@@ -95,9 +95,7 @@ public:
     void resized() override;
     void parentSizeChanged() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
-    /** Tab or Shift-Tab while no control has the keyboard enters the controls at the first or
-        the last; every other key it does not use goes on to the host. */
-    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     /** Where the header and the footer stand in the keyboard order among the content's children;
         a product numbers its own between them. */
@@ -134,6 +132,17 @@ private:
     {
         void mouseDown (const juce::MouseEvent&) override;
     } clickEndsKeyboardNavigation;
+
+    /** Tab or Shift-Tab while no control has the keyboard enters the controls at the first or the
+        last. It listens on the window's top component, which gets the keys while nothing inside
+        has the keyboard (the editor never takes it: the host keeps its keys until Tab). */
+    struct TabIntoControls : juce::KeyListener
+    {
+        explicit TabIntoControls (TarrowEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        TarrowEditor& editor;
+        juce::Component::SafePointer<juce::Component> attachedTo;
+    } tabIntoControls { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

@@ -84,6 +84,8 @@ namespace at
     const juce::Point<int> kneeDial { 332, 374 + contentTop + 51 };
     const juce::Point<int> attackDial { 392, 374 + contentTop + 51 };
     const juce::Point<int> advancedKey { 594, 412 + contentTop + 14 };
+    // The history screen's range switch (3, 40, 38 x 22 in the screen).
+    const juce::Point<int> rangeSwitch { 22, 51 + contentTop };
     // The threshold line at -18 dB on a 516 px screen: 130 + 254 * 18 / 40 = 244.3.
     const juce::Point<int> thresholdLine { 300, 244 + contentTop };
     // The gain-reduction lane: 100 px from the screen's y = 10.
@@ -150,6 +152,43 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
 
     // Kept beside the test program for a person to look at.
     picture.copyFileTo (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("editor-live.png"));
+}
+
+// Real keys on the real window: a click on the range switch leaves it without the keyboard (Up and
+// Space did change the range and open its menu), and Tab from the fresh window walks into the
+// controls in reading order, so the arrows reach the threshold knob.
+TEST (EditorLive, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
+{
+    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
+        << "needs xdotool and Xvfb (scripts/setup installs them)";
+    PrivateDisplay display;
+    ASSERT_TRUE (display.isReady());
+    TempFolder folder;
+    testing_presets::TempHome home;
+    const auto stop = folder.file ("stop"), ready = folder.file ("ready");
+
+    auto session = std::async (std::launch::async, [&]
+                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
+                                                 90000); });
+
+    for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
+        juce::Thread::sleep (50);
+    ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
+    juce::Thread::sleep (500);
+
+    // The range switch: a click opens its menu, Escape closes it; the keys after it are not its.
+    xdo ("mousemove " + juce::String (at::rangeSwitch.x) + " " + juce::String (at::rangeSwitch.y) + " click 1 sleep 0.5 key Escape sleep 0.3");
+    xdo ("key Up Up Down space sleep 0.5 key Escape sleep 0.3");
+
+    // Thirteen Tabs from the top: the header's ten controls, the range switch, Style, Thresh.
+    xdo ("mousemove 810 590 sleep 0.2");
+    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
+
+    ASSERT_TRUE (stop.create());
+    const auto result = session.get();
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("grRange: not saved")) << "the range switch answered keys: " << result.output;
+    EXPECT_GT (valueOf (result.output, "Threshold").getFloatValue(), -17.0f) << result.output;
 }
 
 // The live mode's report of what the open editor costs (not a gate on the figures): it runs

@@ -215,7 +215,10 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
 
     printParameters (plugin);
     if (auto state = hosted.pluginState())
+    {
         std::cout << "scPlateOpen: " << state->getStringAttribute ("scPlateOpen", "not saved") << "\n";
+        std::cout << "grRange: " << state->getStringAttribute ("grRange", "not saved") << "\n";
+    }
 
     editor.reset();
     if (timedOut)

@@ -106,10 +106,13 @@ TEST_F (ViseEditorTest, TabWalksTheControlsInReadingOrder)
     auto editor = open();
     editor->addToDesktop (0);
     editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
     const juce::KeyPress tab (juce::KeyPress::tabKey), backTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (' '))) << "the host's transport key goes on to the host";
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress (' '))) << "the host's transport key goes on to the host";
 
-    ASSERT_TRUE (editor->keyPressed (tab));
+    ASSERT_TRUE (peer->handleKeyPress (tab));
     auto* first = juce::Component::getCurrentlyFocusedComponent();
     ASSERT_NE (first, nullptr);
     juce::StringArray walked;
@@ -138,15 +141,13 @@ TEST_F (ViseEditorTest, TabWalksTheControlsInReadingOrder)
     // A real click (through the window) ends it: the control gives the keyboard up, and its ring goes.
     editor->getHeader().getSaveButton().grabKeyboardFocus();
     ASSERT_TRUE (editor->getHeader().getSaveButton().hasKeyboardFocus (false));
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
     const juce::Point<float> onScreen { 300.0f, 150.0f };
     const auto now = juce::Time::currentTimeMillis();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onScreen, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onScreen, {}, 0.0f, 0.0f, now + 50);
-    EXPECT_FALSE (editor->getHeader().getSaveButton().hasKeyboardFocus (false));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
 
-    ASSERT_TRUE (editor->keyPressed (backTab));
+    ASSERT_TRUE (peer->handleKeyPress (backTab));
     ASSERT_NE (juce::Component::getCurrentlyFocusedComponent(), nullptr);
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent()->getTitle(), "Bypass") << "the footer's last chip";
 }
