@@ -1,13 +1,6 @@
 #pragma once
 
-// The SDK's interfaces are not ours to keep warning-free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <pluginterfaces/base/ibstream.h>
-#pragma GCC diagnostic pop
+#include "SdkInterfaces.h"
 
 #include <atomic>
 #include <cstddef>

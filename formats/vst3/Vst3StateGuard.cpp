@@ -7,16 +7,7 @@
 
 #include "ChunkTrailer.h"
 #include "MemoryStream.h"
-
-// The SDK's interfaces are not ours to keep warning-free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#pragma GCC diagnostic pop
+#include "SdkInterfaces.h"
 
 // Interfaces are released, never deleted through a base: they have no virtual destructor.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

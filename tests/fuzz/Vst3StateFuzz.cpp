@@ -4,13 +4,7 @@
 
 #include "FuzzHome.h"
 #include "formats/vst3/MemoryStream.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#pragma GCC diagnostic pop
+#include "formats/vst3/SdkInterfaces.h"
 
 #include <dlfcn.h>
 
