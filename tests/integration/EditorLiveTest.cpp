@@ -191,6 +191,38 @@ TEST (EditorLive, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
     EXPECT_GT (valueOf (result.output, "Threshold").getFloatValue(), -17.0f) << result.output;
 }
 
+// The preset field by real keys: Tab twice from a fresh window, Return opens the browser with the
+// keyboard in its search box, and typing and Return load the match (the field took no focus and
+// had no key before).
+TEST (EditorLive, PresetFieldOpensTheBrowserWithRealKeys)
+{
+    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
+        << "needs xdotool and Xvfb (scripts/setup installs them)";
+    PrivateDisplay display;
+    ASSERT_TRUE (display.isReady());
+    TempFolder folder;
+    testing_presets::TempHome home;
+    const auto stop = folder.file ("stop"), ready = folder.file ("ready");
+
+    auto session = std::async (std::launch::async, [&]
+                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
+                                                 90000); });
+
+    for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
+        juce::Thread::sleep (50);
+    ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
+    juce::Thread::sleep (500);
+
+    xdo ("mousemove 810 590 sleep 0.2 key --delay 80 Tab Tab Return sleep 0.5 type --delay 60 smash");
+    xdo ("sleep 0.3 key Return sleep 0.5");
+
+    ASSERT_TRUE (stop.create());
+    const auto result = session.get();
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NEAR (valueOf (result.output, "Threshold").getFloatValue(), -28.0f, 0.05f) << "Drum Bus Smash loaded: " << result.output;
+    EXPECT_EQ (valueOf (result.output, "Ratio"), "8 : 1") << result.output;
+}
+
 // The live mode's report of what the open editor costs (not a gate on the figures): it runs
 // without a stop file, at the asked interface size, and drags the window's size step by step.
 TEST (EditorLive, ReportsTheEditorsCostAndAResizeSweep)
