@@ -44,8 +44,6 @@ public:
     int getDelayLength() const noexcept { return output.getDelayLength(); }
     float getAutoMakeupDb() const noexcept { return autoMakeupDb; }
     float getGainReduction (int channel) const noexcept { return live.ballistics.gainReduction[channel & 1]; }
-    float getEnvelope (int channel) const noexcept { return live.ballistics.envelope[channel & 1]; }
-    float getSlowEnvelope (int channel) const noexcept { return live.ballistics.slowEnvelope[channel & 1]; }
     float getLongCompression() const noexcept { return live.ballistics.longCompression; }
 
     /** Colour through the oversampler a chunk at a time (the default) or one sample at a time;

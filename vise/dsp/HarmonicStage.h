@@ -82,9 +82,6 @@ public:
     }
     void advanceRing (int count) noexcept { ringIndex = (ringIndex + count) & (ringSize - 1); }
 
-    float getDrive() const noexcept { return drive; }
-    float getBias() const noexcept { return bias; }
-
 private:
     void updateDerived() noexcept;
     void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;

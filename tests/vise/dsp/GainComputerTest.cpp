@@ -1,4 +1,3 @@
-#include "vise/dsp/StaticCurve.h"
 #include "vise/dsp/GainComputer.h"
 #include "vise/dsp/StyleTraits.h"
 
@@ -18,7 +17,7 @@ vise::EngineSettings curve (vise::Style style, float threshold, float ratio, flo
     return s;
 }
 
-TEST (StaticCurve, HandDerivedPoints)
+TEST (GainComputer, StaticCurveAtHandDerivedPoints)
 {
     using namespace vise;
     struct Case
@@ -49,10 +48,13 @@ TEST (StaticCurve, HandDerivedPoints)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (staticCurve (c.settings, c.input), c.expected, c.tolerance) << c.what;
+    {
+        const auto computer = GainComputer::fromSettings (c.settings, styleTraits (c.settings.style));
+        EXPECT_NEAR (computer.staticCurve (c.input), c.expected, c.tolerance) << c.what;
+    }
 }
 
-TEST (StaticCurve, SoftKneeMeetsTheStraightLine)
+TEST (GainComputer, SoftKneeMeetsTheStraightLine)
 {
     for (const auto knee : { 1.0f, 6.0f, 24.0f })
     {
