@@ -7,49 +7,6 @@
 
 namespace vise
 {
-// The state the plain and Punch ballistics touch, copied out of the running state so that it
-// stays in registers over a span.
-template <int n>
-struct CompressorEngine::SpanEnvelopes
-{
-    float envelope[n], slowEnvelope[n], gainReduction[n];
-    int rearmCount[n], punchHold[n];
-    bool armed[n];
-    float longCompression, lastTargetGr;
-
-    static SpanEnvelopes from (const BallisticsState& L) noexcept
-    {
-        SpanEnvelopes s;
-        for (int j = 0; j < n; ++j)
-        {
-            s.envelope[j] = L.envelope[j];
-            s.slowEnvelope[j] = L.slowEnvelope[j];
-            s.gainReduction[j] = L.gainReduction[j];
-            s.rearmCount[j] = L.rearmCount[j];
-            s.punchHold[j] = L.punchHold[j];
-            s.armed[j] = L.armed[j];
-        }
-        s.longCompression = L.longCompression;
-        s.lastTargetGr = L.lastTargetGr;
-        return s;
-    }
-
-    void to (BallisticsState& L) const noexcept
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            L.envelope[j] = envelope[j];
-            L.slowEnvelope[j] = slowEnvelope[j];
-            L.gainReduction[j] = gainReduction[j];
-            L.rearmCount[j] = rearmCount[j];
-            L.punchHold[j] = punchHold[j];
-            L.armed[j] = armed[j];
-        }
-        L.longCompression = longCompression;
-        L.lastTargetGr = lastTargetGr;
-    }
-};
-
 void CompressorEngine::prepare (double newSampleRate, const EngineSettings& settings)
 {
     sampleRate = newSampleRate;
@@ -161,8 +118,8 @@ void CompressorEngine::plainSpan (const Detector& detector, RunningState& L, con
 {
     // The plain and Punch paths alone, their state in registers. The detector of the next span
     // runs in the same loop: each waits on its own previous step, so side by side they take the
-    // time of one.
-    auto s = SpanEnvelopes<n>::from (L.ballistics);
+    // time of one. A local copy of the ballistics' state stays in registers over the span.
+    auto s = L.ballistics;
     auto step = [&] (int k) noexcept VISE_INLINE_LAMBDA
     { gainDb[k] = ballistics.step<n, false> (s, L.detector.holdCount, T, grs, k); };
 
@@ -187,7 +144,7 @@ void CompressorEngine::plainSpan (const Detector& detector, RunningState& L, con
             step (k);
     }
 
-    s.to (L.ballistics);
+    L.ballistics = s;
 }
 
 template <int n, bool blockMode>

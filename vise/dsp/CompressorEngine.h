@@ -61,9 +61,6 @@ private:
         float previousOutput[2] {};
     };
 
-    template <int n>
-    struct SpanEnvelopes;
-
     template <bool blockMode>
     void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
     template <int n, bool blockMode>
