@@ -166,14 +166,7 @@ void CompressorEngine::runSpans (const BlockBuffers& buf, const Detector& detect
 
         auto* level = levels[parity];
         for (int j = 0; j < n; ++j)
-        {
-            if (detector.rms)
-                for (int k = 0; k < count; ++k)
-                    level[j][k] = fastmath::powerToDb (level[j][k]);
-            else
-                for (int k = 0; k < count; ++k)
-                    level[j][k] = fastmath::gainToDb (level[j][k]);
-        }
+            detector.toDb (level[j], count);
 
         gain.targetSpan<n> (level, T, count);
 

@@ -56,6 +56,17 @@ struct Detector
         return rms ? fastmath::powerToDb (measured) : fastmath::gainToDb (measured);
     }
 
+    /** toDb in place over a span, the choice made once so that the loop vectorises. */
+    void toDb (float* measured, int count) const noexcept
+    {
+        if (rms)
+            for (int k = 0; k < count; ++k)
+                measured[k] = fastmath::powerToDb (measured[k]);
+        else
+            for (int k = 0; k < count; ++k)
+                measured[k] = fastmath::gainToDb (measured[k]);
+    }
+
     /** The input of channel j at sample i: silence, the engine's previous output (feedback),
         the sidechain or the main input before the lookahead delay. */
     VISE_FORCE_INLINE float sampleSource (const BlockBuffers& buf, const float* previousOutput, int i, int j) const noexcept
