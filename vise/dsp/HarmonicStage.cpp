@@ -1,5 +1,6 @@
 #include "vise/dsp/HarmonicStage.h"
 
+#include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/FastMath.h"
 
 namespace vise
@@ -43,23 +44,28 @@ namespace
             up[m] = pack (pairs[2 * m], pairs[2 * m + 1]);
     }
 
-    // Branch-free loops over contiguous values, so the compiler can vectorise them.
-    void shapeBiased (float* data, size_t count, float dk, float norm, float bias, float tb, float keep) noexcept
+    // Branch-free loops over contiguous values, so the compiler can vectorise them. Drive and
+    // normalisation are one value for the span or one per sample.
+    inline float at (float value, size_t) noexcept { return value; }
+    inline float at (const float* values, size_t i) noexcept { return values[i]; }
+
+    template <typename Drive, typename Norm>
+    void shapeBiased (float* data, size_t count, Drive dk, Norm norm, float bias, float tb, float keep) noexcept
     {
         for (size_t i = 0; i < count; ++i)
         {
             const auto x = data[i];
-            data[i] = ((fastmath::tanh (dk * x + bias) - tb) * norm - x) * keep;
+            data[i] = ((fastmath::tanh (at (dk, i) * x + bias) - tb) * at (norm, i) - x) * keep;
         }
     }
 
-    void shapeBiasedPerSample (float* data, const float* dk, const float* norm, size_t count, float bias, float tb, float keep) noexcept
+    /** The bias's DC taken out again: a first-order high-pass at 5 Hz. */
+    VISE_FORCE_INLINE float blockDc (float in, float (&state)[2], float coefficient) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto x = data[i];
-            data[i] = ((fastmath::tanh (dk[i] * x + bias) - tb) * norm[i] - x) * keep;
-        }
+        const auto out = (in - state[0]) + coefficient * state[1];
+        state[0] = in;
+        state[1] = out;
+        return out;
     }
 
     void shapePlain (float* data, size_t count, float k, float keep) noexcept
@@ -183,14 +189,7 @@ void HarmonicStage::process (float* values, int n) noexcept
     if (bias != 0.0f)
     {
         for (int j = 0; j < n; ++j)
-        {
-            auto& st = dcState[j];
-            const auto in = values[j];
-            const auto out = (in - st[0]) + dcCoefficient * st[1];
-            st[0] = in;
-            st[1] = out;
-            values[j] = out;
-        }
+            values[j] = blockDc (values[j], dcState[j], dcCoefficient);
     }
 }
 
@@ -238,7 +237,7 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
             auto* data = pairs.data();
             compact (up, (size_t) count * factor, data);
             if (biased)
-                shapeBiasedPerSample (data, upDk.data(), upNorm.data(), total, bias, tb, 1.0f - residualReduction);
+                shapeBiased (data, total, upDk.data(), upNorm.data(), bias, tb, 1.0f - residualReduction);
             else
                 shapePlain (data, total, k, 1.0f - residualReduction);
             expand (data, (size_t) count * factor, up);
@@ -256,19 +255,8 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
         if (bias != 0.0f)
         {
             for (int j = 0; j < n; ++j)
-            {
-                auto& st = dcState[j];
-                auto* data = chunk[j];
-
                 for (int i = 0; i < count; ++i)
-                {
-                    const auto in = data[i];
-                    const auto out = (in - st[0]) + dcCoefficient * st[1];
-                    st[0] = in;
-                    st[1] = out;
-                    data[i] = out;
-                }
-            }
+                    chunk[j][i] = blockDc (chunk[j][i], dcState[j], dcCoefficient);
         }
     }
 
