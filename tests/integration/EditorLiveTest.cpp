@@ -154,28 +154,44 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
     picture.copyFileTo (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("editor-live.png"));
 }
 
+/** The real bundle's editor in the host tool's live mode, without audio, on a display of its own,
+    for real X keys until finish(). */
+class EditorLiveKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
+            << "needs xdotool and Xvfb (scripts/setup installs them)";
+        ASSERT_TRUE (display.isReady());
+        session = std::async (std::launch::async, [this]
+                              { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
+                                                90000); });
+
+        for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
+            juce::Thread::sleep (50);
+        ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
+        juce::Thread::sleep (500);
+    }
+
+    HostResult finish()
+    {
+        stop.create();
+        return session.get();
+    }
+
+    PrivateDisplay display;
+    TempFolder folder;
+    testing_presets::TempHome home;
+    const juce::File stop = folder.file ("stop"), ready = folder.file ("ready");
+    std::future<HostResult> session;
+};
+
 // Real keys on the real window: a click on the range switch leaves it without the keyboard (Up and
 // Space did change the range and open its menu), and Tab from the fresh window walks into the
 // controls in reading order, so the arrows reach the threshold knob.
-TEST (EditorLive, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
+TEST_F (EditorLiveKeys, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
 {
-    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
-        << "needs xdotool and Xvfb (scripts/setup installs them)";
-    PrivateDisplay display;
-    ASSERT_TRUE (display.isReady());
-    TempFolder folder;
-    testing_presets::TempHome home;
-    const auto stop = folder.file ("stop"), ready = folder.file ("ready");
-
-    auto session = std::async (std::launch::async, [&]
-                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
-                                                 90000); });
-
-    for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
-        juce::Thread::sleep (50);
-    ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
-    juce::Thread::sleep (500);
-
     // The range switch: a click opens its menu, Escape closes it; the keys after it are not its.
     xdo ("mousemove " + juce::String (at::rangeSwitch.x) + " " + juce::String (at::rangeSwitch.y) + " click 1 sleep 0.5 key Escape sleep 0.3");
     xdo ("key Up Up Down space sleep 0.5 key Escape sleep 0.3");
@@ -184,8 +200,7 @@ TEST (EditorLive, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
     xdo ("mousemove 810 590 sleep 0.2");
     xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
 
-    ASSERT_TRUE (stop.create());
-    const auto result = session.get();
+    const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("grRange: not saved")) << "the range switch answered keys: " << result.output;
     EXPECT_GT (valueOf (result.output, "Threshold").getFloatValue(), -17.0f) << result.output;
@@ -194,30 +209,12 @@ TEST (EditorLive, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
 // The preset field by real keys: Tab twice from a fresh window, Return opens the browser with the
 // keyboard in its search box, and typing and Return load the match (the field took no focus and
 // had no key before).
-TEST (EditorLive, PresetFieldOpensTheBrowserWithRealKeys)
+TEST_F (EditorLiveKeys, PresetFieldOpensTheBrowserWithRealKeys)
 {
-    ASSERT_EQ (std::system ("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
-        << "needs xdotool and Xvfb (scripts/setup installs them)";
-    PrivateDisplay display;
-    ASSERT_TRUE (display.isReady());
-    TempFolder folder;
-    testing_presets::TempHome home;
-    const auto stop = folder.file ("stop"), ready = folder.file ("ready");
-
-    auto session = std::async (std::launch::async, [&]
-                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
-                                                 90000); });
-
-    for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
-        juce::Thread::sleep (50);
-    ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
-    juce::Thread::sleep (500);
-
     xdo ("mousemove 810 590 sleep 0.2 key --delay 80 Tab Tab Return sleep 0.5 type --delay 60 smash");
     xdo ("sleep 0.3 key Return sleep 0.5");
 
-    ASSERT_TRUE (stop.create());
-    const auto result = session.get();
+    const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_NEAR (valueOf (result.output, "Threshold").getFloatValue(), -28.0f, 0.05f) << "Drum Bus Smash loaded: " << result.output;
     EXPECT_EQ (valueOf (result.output, "Ratio"), "8 : 1") << result.output;
