@@ -128,10 +128,8 @@ void PresetManager::refresh()
     auto index = -1;
 
     if (hadCurrent)
-        for (size_t i = 0; i < entries.size() && index < 0; ++i)
-            if (entries[i].name == name && entries[i].isFactory == previous.isFactory
-                && entries[i].factoryIndex == previous.factoryIndex && entries[i].file == previous.file)
-                index = static_cast<int> (i);
+        if (const auto same = indexOfEntry (previous); same >= 0 && entries[static_cast<size_t> (same)].name == name)
+            index = same;
 
     const auto special = ! hadCurrent && currentIndex == -1 && (name == "Default" || name == "Init");
 

@@ -128,13 +128,15 @@ void Knob::parameterChanged (float realValue)
     repaint();
 }
 
-void Knob::setNormalised (float v, bool inGesture)
+float Knob::snapped (float v) const
 {
     v = clamp01 (v);
+    return snap ? clamp01 (snap (v, param.convertFrom0to1 (v))) : v;
+}
 
-    if (snap)
-        v = clamp01 (snap (v, param.convertFrom0to1 (v)));
-
+void Knob::setNormalised (float v, bool inGesture)
+{
+    v = snapped (v);
     const auto real = param.convertFrom0to1 (v);
 
     if (inGesture)
@@ -162,13 +164,8 @@ void Knob::stepBy (float delta)
     auto target = current + delta;
 
     if (snap && std::abs (delta) > unchanged)
-    {
-        const auto snapped = [this] (float v)
-        { return clamp01 (snap (clamp01 (v), param.convertFrom0to1 (clamp01 (v)))); };
-
         while (target > 0.0f && target < 1.0f && std::abs (snapped (target) - current) < unchanged)
             target += delta;
-    }
 
     setNormalised (target, false);
 }

@@ -127,6 +127,8 @@ public:
     };
 
 private:
+    /** v clamped to 0..1 and passed through snap when there is one. */
+    float snapped (float v) const;
     void parameterChanged (float realValue);
     void closeTextEntryNow();
     juce::Rectangle<int> textEntryBounds() const;
