@@ -67,13 +67,9 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     if (main.getNumChannels() == 0 || main.getNumSamples() == 0)
         return;
 
-    if (output.usesBlockColour())
-        run<true> (main, sidechain, detector, gain, meter);
-    else
-        run<false> (main, sidechain, detector, gain, meter);
+    run (main, sidechain, detector, gain, meter);
 }
 
-template <bool blockMode>
 void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept
 {
     const auto n = std::min (main.getNumChannels(), 2);
@@ -96,21 +92,20 @@ void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuf
     if (n > 1)
     {
         if (spans)
-            runSpans<2, blockMode> (buf, detector, gain, L, meter);
+            runSpans<2> (buf, detector, gain, L, meter);
         else
-            runSamples<2, blockMode> (buf, detector, gain, L, meter);
+            runSamples<2> (buf, detector, gain, L, meter);
     }
     else
     {
         if (spans)
-            runSpans<1, blockMode> (buf, detector, gain, L, meter);
+            runSpans<1> (buf, detector, gain, L, meter);
         else
-            runSamples<1, blockMode> (buf, detector, gain, L, meter);
+            runSamples<1> (buf, detector, gain, L, meter);
     }
     live = L;
 
-    if constexpr (blockMode)
-        output.flush (buf, n, meter);
+    output.flush (buf, n, meter);
 }
 
 template <int n>
@@ -147,7 +142,7 @@ void CompressorEngine::plainSpan (const Detector& detector, RunningState& L, con
     L.ballistics = s;
 }
 
-template <int n, bool blockMode>
+template <int n>
 void CompressorEngine::runSpans (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept
 {
     // The detector does not hear the output, so each stage runs over a span of samples and the
@@ -194,7 +189,7 @@ void CompressorEngine::runSpans (const BlockBuffers& buf, const Detector& detect
             for (int k = 0; k < count; ++k)
             {
                 const float sampleGains[2] = { gains[0][k], gains[1][k] };
-                output.sample<n, blockMode> (buf, start + k, sampleGains, gainDb[k], L.ballistics.envelope, L.previousOutput, meter);
+                output.sample<n> (buf, start + k, sampleGains, gainDb[k], L.ballistics.envelope, L.previousOutput, meter);
             }
         }
         else
@@ -204,7 +199,7 @@ void CompressorEngine::runSpans (const BlockBuffers& buf, const Detector& detect
     }
 }
 
-template <int n, bool blockMode>
+template <int n>
 void CompressorEngine::runSamples (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept
 {
     // Held peaks and settled envelopes repeat values, so their logarithm and exponential are reused.
@@ -245,7 +240,7 @@ void CompressorEngine::runSamples (const BlockBuffers& buf, const Detector& dete
                 }
             }
 
-            output.sample<n, blockMode> (buf, i, lastGain, sampleGainDb, L.ballistics.envelope, L.previousOutput, meter);
+            output.sample<n> (buf, i, lastGain, sampleGainDb, L.ballistics.envelope, L.previousOutput, meter);
         } });
 }
 } // namespace vise

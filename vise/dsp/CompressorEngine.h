@@ -46,10 +46,6 @@ public:
     float getGainReduction (int channel) const noexcept { return live.ballistics.gainReduction[channel & 1]; }
     float getLongCompression() const noexcept { return live.ballistics.longCompression; }
 
-    /** Colour through the oversampler a chunk at a time (the default) or one sample at a time;
-        both give the same output. */
-    void setBlockColour (bool shouldUseBlocks) noexcept { output.setBlockColour (shouldUseBlocks); }
-
 private:
     static constexpr int chunk = engineChunk;
 
@@ -61,11 +57,10 @@ private:
         float previousOutput[2] {};
     };
 
-    template <bool blockMode>
-    void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
-    template <int n, bool blockMode>
+        void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
+    template <int n>
     void runSpans (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept;
-    template <int n, bool blockMode>
+    template <int n>
     void runSamples (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept;
     template <int n>
     void plainSpan (const Detector& detector, RunningState& L, const float (*T)[chunk], float (*grs)[chunk], float* gainDb, int count, const float* const* nextSrc, float (*nextLevels)[chunk], int nextCount) noexcept;

@@ -23,16 +23,7 @@ public:
 
     void pushSample (float inputPeak, float outputPeak, float sampleGainDb) noexcept
     {
-        inputEnv = std::max (inputEnv * decay, inputPeak);
-        outputEnv = std::max (outputEnv * decay, outputPeak);
-        inputMax = std::max (inputMax, inputEnv);
-        outputMax = std::max (outputMax, outputEnv);
-
-        if (std::abs (sampleGainDb) > std::abs (grExtreme))
-            grExtreme = sampleGainDb;
-
-        if (++counter >= decimation)
-            emit();
+        pushBlock (&inputPeak, &outputPeak, &sampleGainDb, 1);
     }
 
     /** pushSample for `count` consecutive samples. */

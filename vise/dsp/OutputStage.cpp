@@ -157,22 +157,8 @@ void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int coun
     }
     colourStage.advanceRing (count);
 
-    if (meter != nullptr)
-    {
-        float inputPeak[chunk], outputPeak[chunk];
-        for (int k = 0; k < count; ++k)
-        {
-            inputPeak[k] = std::max (0.0f, std::abs (dry[0][k]));
-            outputPeak[k] = std::max (0.0f, std::abs (buf.io[0][start + k]));
-        }
-        if (n > 1)
-            for (int k = 0; k < count; ++k)
-            {
-                inputPeak[k] = std::max (inputPeak[k], std::abs (dry[1][k]));
-                outputPeak[k] = std::max (outputPeak[k], std::abs (buf.io[1][start + k]));
-            }
-        meter->pushBlock (inputPeak, outputPeak, gainDb, count);
-    }
+    const float* dryRun[2] = { dry[0], dry[1] };
+    meterSpan (buf, n, start, count, dryRun, gainDb, meter);
 }
 
 void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept
@@ -180,25 +166,42 @@ void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexc
     if (pendingCount == 0)
         return;
 
-    float* z[2] = { pendingZ[0], pendingZ[1] };
-    colourStage.processBlock (z, n, pendingCount, pendingDrive);
-
-    for (int k = 0; k < pendingCount; ++k)
+    if (colourActive)
     {
-        const auto i = pendingStart + k;
-        float outputPeak = 0.0f;
-
+        float* z[2] = { pendingZ[0], pendingZ[1] };
+        colourStage.processBlock (z, n, pendingCount, pendingDrive);
         for (int j = 0; j < n; ++j)
         {
-            const auto out = buf.io[j][i] + residual (pendingScale[k] * z[j][k], pendingG[k], pendingM[k]);
-            buf.io[j][i] = out;
-            outputPeak = std::max (outputPeak, std::abs (out));
+            auto* out = buf.io[j] + pendingStart;
+            for (int k = 0; k < pendingCount; ++k)
+                out[k] += residual (pendingScale[k] * z[j][k], pendingG[k], pendingM[k]);
         }
-
-        if (meter != nullptr)
-            meter->pushSample (pendingInput[k], outputPeak, pendingGainDb[k]);
     }
 
+    const float* dry[2] = { pendingDry[0], pendingDry[1] };
+    meterSpan (buf, n, pendingStart, pendingCount, dry, pendingGainDb, meter);
     pendingCount = 0;
+}
+
+void OutputStage::meterSpan (const BlockBuffers& buf, int n, int start, int count, const float* const* dry, const float* gainDb, MeterFeed* meter) noexcept
+{
+    if (meter == nullptr)
+        return;
+
+    // The louder channel of each sample (a NaN counts as silence).
+    const auto peaks = [n, count] (const float* const* channels, float* peak) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            peak[k] = std::max (0.0f, std::abs (channels[0][k]));
+        for (int j = 1; j < n; ++j)
+            for (int k = 0; k < count; ++k)
+                peak[k] = std::max (peak[k], std::abs (channels[j][k]));
+    };
+
+    float inputPeak[chunk], outputPeak[chunk];
+    const float* out[2] = { buf.io[0] + start, buf.io[n - 1] + start };
+    peaks (dry, inputPeak);
+    peaks (out, outputPeak);
+    meter->pushBlock (inputPeak, outputPeak, gainDb, count);
 }
 } // namespace vise

@@ -14,8 +14,9 @@ namespace vise
 /** Everything after the gain: the lookahead delay that gives the dry signal, grit, colour,
     makeup and mix with their smoothers, the alignment of the clean path with the colour
     residual, and the metering. One sample at a time (`sample`) or, without grit and colour, a
-    span at a time (`cleanSpan`). In block mode the colour residual of consecutive samples goes
-    through the oversampler a chunk at a time and is added by `flush`. */
+    span at a time (`cleanSpan`). Samples taken one at a time wait in a run of at most a chunk:
+    `flush` adds the run's colour residual, which goes through the oversampler a run at a time, and
+    meters the run. */
 class OutputStage
 {
 public:
@@ -53,19 +54,16 @@ public:
     /** Grit or colour at this block: every sample takes the per-sample path. */
     bool addsHarmonics() const noexcept { return gritActive || colour.target > 0.0f || colour.isRamping(); }
 
-    void setBlockColour (bool shouldUseBlocks) noexcept { blockColour = shouldUseBlocks; }
-    bool usesBlockColour() const noexcept { return blockColour; }
-
     /** Sample i of n channels: delays the input, applies gain, adds grit and colour, mixes, aligns,
         writes the output and meters it. envelope drives the grit; previousOutput receives the
         wet signal the feedback detector hears next. */
-    template <int n, bool blockMode>
+    template <int n>
     void sample (const BlockBuffers& buf, int i, const float* gain, float sampleGainDb, const float* envelope, float* previousOutput, MeterFeed* meter) noexcept;
 
     /** `count` samples from `start` without grit or colour. */
     void cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept;
 
-    /** Adds the colour residual waiting for the oversampler and meters those samples. */
+    /** Adds the colour residual of the waiting samples and meters them. */
     void flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept;
 
 private:
@@ -77,8 +75,10 @@ private:
     void shapeGrit (float grit) noexcept;
     template <int n>
     void gritSample (const float* envelope, const float* wet, float* grit) noexcept;
-    template <int n, bool blockMode>
+    template <int n>
     float colourSample (const BlockBuffers& buf, bool coloured, float colourAmt, const float* wet, float* z, MeterFeed* meter) noexcept;
+    /** Meters `count` samples from `start`, whose output is already in place. */
+    static void meterSpan (const BlockBuffers& buf, int n, int start, int count, const float* const* dry, const float* gainDb, MeterFeed* meter) noexcept;
 
     double sampleRate = 44100.0;
     tarrow::CrossfadeDelay lookaheadDelay;
@@ -91,13 +91,13 @@ private:
     EngineSmoother mix { 1.0f, 1.0f, 0, 0.0f, 0, false };
     EngineSmoother colour { 0.0f, 0.0f, 0, 0.0f, 0, false };
 
-    // Colour samples waiting for the chunked oversampler, with what their metering needs.
+    // Samples waiting for their colour residual and metering. A run is coloured throughout or not
+    // at all (colourActive), since starting or stopping the colour flushes it.
     static constexpr int chunk = engineChunk;
-    bool blockColour = true;
     int pendingStart = 0, pendingCount = 0;
     float pendingZ[2][chunk] {};
     float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
-    float pendingInput[chunk] {}, pendingGainDb[chunk] {};
+    float pendingDry[2][chunk] {}, pendingGainDb[chunk] {};
 };
 
 template <int n>
@@ -116,39 +116,27 @@ VISE_FORCE_INLINE void OutputStage::gritSample (const float* envelope, const flo
         grit[j] = std::clamp (gritMinLevel + gritLevelPerDb * envelope[j], gritMinLevel, 1.0f) / g[j] * grit[j];
 }
 
-// Starts or stops the colour stage; returns its drive for this sample, and its residual in z
-// unless the residual waits for the chunked oversampler.
-template <int n, bool blockMode>
+// Starts or stops the colour stage, flushing the run the change ends; returns the drive for this
+// sample, whose residual waits in z for the oversampler.
+template <int n>
 VISE_FORCE_INLINE float OutputStage::colourSample (const BlockBuffers& buf, bool coloured, float colourAmt, const float* wet, float* z, MeterFeed* meter) noexcept
 {
+    if (coloured != colourActive)
+    {
+        flush (buf, n, meter);
+        if (coloured)
+            colourStage.resetFilters();
+        colourActive = coloured;
+    }
     if (! coloured)
-    {
-        if constexpr (blockMode)
-            if (pendingCount > 0)
-                flush (buf, n, meter);
-        colourActive = false;
         return 0.0f;
-    }
 
-    if (! colourActive)
-    {
-        if constexpr (blockMode)
-            flush (buf, n, meter);
-        colourStage.resetFilters();
-        colourActive = true;
-    }
-    const auto drive = fastmath::dbToGain (colourDriveRangeDb * colourAmt + colourDriveDb);
     z[0] = wet[0];
     z[1] = wet[1];
-    if constexpr (! blockMode)
-    {
-        colourStage.setDrive (drive);
-        colourStage.process (z, n);
-    }
-    return drive;
+    return fastmath::dbToGain (colourDriveRangeDb * colourAmt + colourDriveDb);
 }
 
-template <int n, bool blockMode>
+template <int n>
 VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, const float* gain, float sampleGainDb, const float* envelope, float* previousOutput, MeterFeed* meter) noexcept
 {
     const auto M = mix.next();
@@ -156,12 +144,10 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
     const auto colourAmt = colour.next();
 
     float dry[2] = {}, wet[2] = {};
-    float inputPeak = 0.0f;
     for (int j = 0; j < n; ++j)
     {
         dry[j] = lookaheadDelay.push (j, buf.io[j][i]);
         wet[j] = dry[j] * gain[j];
-        inputPeak = std::max (inputPeak, std::abs (dry[j]));
     }
 
     float grit[2] = {};
@@ -170,53 +156,32 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
 
     float z[2] = {};
     const bool coloured = colourAmt > 0.0f;
-    const auto drive = colourSample<n, blockMode> (buf, coloured, colourAmt, wet, z, meter);
+    const auto drive = colourSample<n> (buf, coloured, colourAmt, wet, z, meter);
 
-    float outputPeak = 0.0f;
+    if (pendingCount == 0)
+        pendingStart = i;
     for (int j = 0; j < n; ++j)
     {
         previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
         auto out = colourStage.align (j, mixClean (dry[j], wet[j], G, M));
         if (gritActive)
             out += residual (grit[j], G, M);
-
-        if constexpr (blockMode)
-        {
-            if (coloured)
-                pendingZ[j][pendingCount] = z[j];
-        }
-        else
-        {
-            if (coloured)
-                out += residual (colourAmt * z[j], G, M);
-        }
-
         buf.io[j][i] = out;
-        outputPeak = std::max (outputPeak, std::abs (out));
+        pendingDry[j][pendingCount] = dry[j];
+        pendingZ[j][pendingCount] = z[j];
     }
     colourStage.advanceRing();
     lookaheadDelay.advance();
 
-    if constexpr (blockMode)
+    pendingGainDb[pendingCount] = sampleGainDb;
+    if (coloured)
     {
-        if (coloured)
-        {
-            // Metering waits for the colour residual.
-            if (pendingCount == 0)
-                pendingStart = i;
-            pendingDrive[pendingCount] = drive;
-            pendingScale[pendingCount] = colourAmt;
-            pendingG[pendingCount] = G;
-            pendingM[pendingCount] = M;
-            pendingInput[pendingCount] = inputPeak;
-            pendingGainDb[pendingCount] = sampleGainDb;
-            if (++pendingCount == chunk)
-                flush (buf, n, meter);
-            return;
-        }
+        pendingDrive[pendingCount] = drive;
+        pendingScale[pendingCount] = colourAmt;
+        pendingG[pendingCount] = G;
+        pendingM[pendingCount] = M;
     }
-
-    if (meter != nullptr)
-        meter->pushSample (inputPeak, outputPeak, sampleGainDb);
+    if (++pendingCount == chunk)
+        flush (buf, n, meter);
 }
 } // namespace vise

@@ -351,7 +351,9 @@ TEST (CompressorEngine, LatencyIsLookaheadPlusColourWhateverTheColour)
         }
 }
 
-TEST (CompressorEngine, ColourThroughBlocksMatchesThePerSampleDesign)
+// Samples wait in runs for the colour oversampler and the meter; every run must be added back
+// where it came from whatever the host's block size, across colour starting and stopping.
+TEST (CompressorEngine, ColourRunsDoNotDependOnTheBlockSize)
 {
     for (int style = 0; style < vise::numStyles; ++style)
     {
@@ -359,16 +361,15 @@ TEST (CompressorEngine, ColourThroughBlocksMatchesThePerSampleDesign)
         s.threshold = -30.0f;
         s.color = 0.0f;
         Harness a (s), b (s);
-        b.engine.setBlockColour (false);
         const auto signal = [] (int i, int ch)
         { return 0.6f * std::sin (0.02f * (float) i * (float) (ch + 1)); };
 
-        // Colour off, on (ramping), steady, off again, on again within blocks of odd sizes.
+        // Colour off, on (ramping), steady, off again, on again.
         for (const auto colour : { 0.0f, 40.0f, 40.0f, 0.0f, 100.0f })
         {
             a.settings.color = b.settings.color = colour;
             a.run (3001, signal, {}, 333);
-            b.run (3001, signal, {}, 333);
+            b.run (3001, signal, {}, 1);
         }
 
         for (int ch = 0; ch < 2; ++ch)
