@@ -57,7 +57,7 @@ private:
         float previousOutput[2] {};
     };
 
-        void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
+    void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
     template <int n>
     void runSpans (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept;
     template <int n>
