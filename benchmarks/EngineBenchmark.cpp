@@ -4,6 +4,7 @@
 #include "vise/dsp/MeterFeed.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "vise/dsp/Quad.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vise
 {
@@ -19,41 +18,17 @@ public:
     static constexpr int maxCoefficients = 12;
     static constexpr int maxFactor = 1 << maxStages;
 
-    /** Designs the filters (allocates while designing). `uncompensatedLatency` is the
-        oversampler's latency before its integer compensation. */
-    void prepare (int numberOfStages, float uncompensatedLatency)
-    {
-        numStages = juce::jlimit (1, maxStages, numberOfStages);
+    /** Channel c of a sample sits in lane c. */
+    using Lanes = Quad;
 
-        for (int s = 0; s < numStages; ++s)
-        {
-            const auto twUp = 0.10f * (s == 0 ? 0.5f : 1.0f);
-            const auto twDown = 0.12f * (s == 0 ? 0.5f : 1.0f);
-            const auto dbUp = -90.0f + 10.0f * (float) s;
-            const auto dbDown = -75.0f + 10.0f * (float) s;
-            design (twUp, dbUp, stages[s].up);
-            design (twDown, dbDown, stages[s].down);
-        }
+    /** Designs the filters and works out their latency (allocates while designing). */
+    void prepare (int numberOfStages);
 
-        auto fractional = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
-        if (fractional == 1.0f)
-            fractional = 0.0f;
-        else if (fractional < 0.618f)
-            fractional += 1.0f;
-
-        useDelay = fractional > 0.0f;
-        const auto d = juce::jlimit (0.0f, 8.0f, fractional);
-        delayInt = (int) std::floor (d);
-        delayFrac = d - (float) delayInt;
-        if (delayFrac < 0.618f && delayInt >= 1)
-        {
-            delayFrac++;
-            delayInt--;
-        }
-        alpha = (1 - delayFrac) / (1 + delayFrac);
-
-        reset();
-    }
+    /** The latency at low frequencies, in samples at the base rate, before the fractional delay
+        that makes it whole. */
+    float getUncompensatedLatency() const noexcept { return uncompensatedLatency; }
+    /** The whole latency, fractional delay included. */
+    int getLatency() const noexcept { return latency; }
 
     void reset() noexcept
     {
@@ -61,20 +36,16 @@ public:
         {
             stage.up.clear();
             stage.down.clear();
-            stage.delayDown = Lanes (0.0f);
+            stage.delayDown = Lanes::fill (0.0f);
         }
 
         for (auto& h : history)
-            h = Lanes (0.0f);
+            h = Lanes::fill (0.0f);
         writeIndex = 0;
-        thiranState = Lanes (0.0f);
+        thiranState = Lanes::fill (0.0f);
     }
 
     int getFactor() const noexcept { return 1 << numStages; }
-
-    /** Channel c of a sample sits in lane c. */
-    using Lanes = juce::dsp::SIMDRegister<float>;
-    static_assert (Lanes::size() == 4, "two channels times two branches");
 
     /** Takes `count` samples (channel c in lane c) from `a` up to count * getFactor() samples;
         `a` and `b` must each hold that many. Returns the buffer that holds the result. */
@@ -93,9 +64,9 @@ public:
             // 2i, the delayed one sample 2i + 1.
             for (int i = 0; i < count; ++i)
             {
-                const auto y = chain (f, v, twice (src[i]));
-                dst[i << 1] = lowHalf (y);
-                dst[(i << 1) + 1] = highHalf (y);
+                const auto y = chain (f, v, Lanes::twice (src[i]));
+                dst[i << 1] = Lanes::lowHalf (y);
+                dst[(i << 1) + 1] = Lanes::highHalf (y);
             }
 
             f.save (v);
@@ -125,9 +96,9 @@ public:
             {
                 // Sample 2i through the direct branch, 2i + 1 through the delayed one, together.
                 // In place: sample i is written after samples 2i and 2i + 1 were read.
-                const auto y = chain (f, v, pairOf (data[i << 1], data[(i << 1) + 1]));
-                data[i] = lowHalf ((delay + y) * 0.5f);
-                delay = highHalf (y);
+                const auto y = chain (f, v, Lanes::pairOf (data[i << 1], data[(i << 1) + 1]));
+                data[i] = Lanes::lowHalf ((delay + y) * Lanes::fill (0.5f));
+                delay = Lanes::highHalf (y);
             }
 
             f.save (v);
@@ -143,7 +114,7 @@ public:
             history[writeIndex] = data[i];
             const auto value1 = history[(writeIndex - delayInt) & (historySize - 1)];
             const auto value2 = history[(writeIndex - delayInt - 1) & (historySize - 1)];
-            const auto y = delayFrac == 0 ? value1 : value2 + (value1 - thiranState) * alpha;
+            const auto y = delayFrac == 0 ? value1 : value2 + (value1 - thiranState) * Lanes::fill (alpha);
             thiranState = y;
             data[i] = y;
             writeIndex = (writeIndex + 1) & (historySize - 1);
@@ -168,17 +139,14 @@ private:
         void clear() noexcept
         {
             for (auto& v : state)
-                v = Lanes (0.0f);
+                v = Lanes::fill (0.0f);
         }
 
-        // The oversampler's snapToZero: anything within 1e-8 of zero (or NaN) becomes zero.
+        // As JUCE's oversampler snaps its states: anything within 1e-8 of zero (or NaN) becomes zero.
         void snap() noexcept
         {
-#if JUCE_DSP_ENABLE_SNAP_TO_ZERO && JUCE_INTEL
-            const auto above = Lanes (1.0e-8f), below = Lanes (-1.0e-8f);
             for (int k = 0; k < length(); ++k)
-                state[k] &= (Lanes::lessThan (state[k], below) | Lanes::greaterThan (state[k], above));
-#endif
+                state[k] = Lanes::snapToZero (state[k], 1.0e-8f);
         }
 
         // Local copies with fixed bounds, so that after unrolling they live in registers: a
@@ -207,45 +175,14 @@ private:
                 auto output = f.alpha[k] * input + v[k];
                 v[k] = input - f.alpha[k] * output;
                 if (k >= f.delayed)
-                    output = withHighHalfOf (output, input);
+                    output = Lanes::withHighHalfOf (output, input);
                 if (k >= f.direct)
-                    output = withHighHalfOf (input, output);
+                    output = Lanes::withHighHalfOf (input, output);
                 input = output;
             }
         }
         return input;
     }
-
-#if JUCE_USE_SSE_INTRINSICS
-    // {x0, x1, x0, x1}
-    static Lanes twice (Lanes x) noexcept { return Lanes::fromNative (_mm_movelh_ps (x.value, x.value)); }
-    // {a0, a1, b0, b1}
-    static Lanes pairOf (Lanes a, Lanes b) noexcept { return Lanes::fromNative (_mm_movelh_ps (a.value, b.value)); }
-    // {x0, x1, 0, 0}
-    static Lanes lowHalf (Lanes x) noexcept { return Lanes::fromNative (_mm_movelh_ps (x.value, _mm_setzero_ps())); }
-    // {x2, x3, 0, 0}
-    static Lanes highHalf (Lanes x) noexcept { return Lanes::fromNative (_mm_movehl_ps (_mm_setzero_ps(), x.value)); }
-    // {a0, a1, b2, b3}
-    static Lanes withHighHalfOf (Lanes a, Lanes b) noexcept
-    {
-        return Lanes::fromNative (_mm_shuffle_ps (a.value, b.value, _MM_SHUFFLE (3, 2, 1, 0)));
-    }
-#else
-    static Lanes make (float x0, float x1, float x2, float x3) noexcept
-    {
-        Lanes r (0.0f);
-        r.set (0, x0);
-        r.set (1, x1);
-        r.set (2, x2);
-        r.set (3, x3);
-        return r;
-    }
-    static Lanes twice (Lanes x) noexcept { return make (x.get (0), x.get (1), x.get (0), x.get (1)); }
-    static Lanes pairOf (Lanes a, Lanes b) noexcept { return make (a.get (0), a.get (1), b.get (0), b.get (1)); }
-    static Lanes lowHalf (Lanes x) noexcept { return make (x.get (0), x.get (1), 0.0f, 0.0f); }
-    static Lanes highHalf (Lanes x) noexcept { return make (x.get (2), x.get (3), 0.0f, 0.0f); }
-    static Lanes withHighHalfOf (Lanes a, Lanes b) noexcept { return make (a.get (0), a.get (1), b.get (2), b.get (3)); }
-#endif
 
     struct Stage
     {
@@ -253,23 +190,9 @@ private:
         Lanes delayDown {};
     };
 
-    static void design (float transitionWidth, float stopbandDb, Allpasses& f)
-    {
-        const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
-        f.direct = std::min (maxPath, structure.directPath.size());
-        f.delayed = std::min (maxPath, structure.delayedPath.size() - 1);
-        jassert (structure.directPath.size() <= maxPath && structure.delayedPath.size() - 1 <= maxPath);
-
-        for (int k = 0; k < maxPath; ++k)
-        {
-            const auto direct = k < f.direct ? structure.directPath.getObjectPointer (k)->coefficients[0] : 0.0f;
-            const auto delayed = k < f.delayed ? structure.delayedPath.getObjectPointer (k + 1)->coefficients[0] : 0.0f;
-            alignas (Lanes) float lanes[Lanes::size()] {};
-            lanes[0] = lanes[1] = direct;
-            lanes[2] = lanes[3] = delayed;
-            f.alpha[k] = Lanes::fromRawArray (lanes);
-        }
-    }
+    // Designs one half-band filter into f; returns its latency at low frequencies (in samples
+    // at its own, higher rate).
+    static float design (float transitionWidth, float stopbandDb, Allpasses& f);
 
     static constexpr int historySize = 16;
 
@@ -281,5 +204,7 @@ private:
     Lanes history[historySize] {};
     int writeIndex = 0;
     Lanes thiranState {};
+    float uncompensatedLatency = 0.0f;
+    int latency = 0;
 };
 } // namespace vise

@@ -7,41 +7,18 @@ namespace vise
 {
 namespace
 {
-    // Two channels into the low lanes. Built in registers: written to memory piece by piece and
-    // read back whole, the vector would wait for the pieces to reach the cache.
-    HalfBandCascade::Lanes pack (float a, float b) noexcept
-    {
-#if JUCE_USE_SSE_INTRINSICS
-        return HalfBandCascade::Lanes::fromNative (_mm_setr_ps (a, b, 0.0f, 0.0f));
-#elif JUCE_USE_ARM_NEON
-        return HalfBandCascade::Lanes::fromNative (vsetq_lane_f32 (b, vsetq_lane_f32 (a, vdupq_n_f32 (0.0f), 0), 1));
-#else
-        alignas (HalfBandCascade::Lanes) float packed[HalfBandCascade::Lanes::size()] {};
-        packed[0] = a;
-        packed[1] = b;
-        return HalfBandCascade::Lanes::fromRawArray (packed);
-#endif
-    }
-
     // The two channels of each oversampled sample, side by side without the idle lanes, so the
     // waveshaper does no work on them.
     void compact (const HalfBandCascade::Lanes* up, size_t count, float* pairs) noexcept
     {
         for (size_t m = 0; m < count; ++m)
-        {
-#if JUCE_USE_SSE_INTRINSICS
-            _mm_storel_pi (reinterpret_cast<__m64*> (pairs + 2 * m), up[m].value);
-#else
-            pairs[2 * m] = up[m].get (0);
-            pairs[2 * m + 1] = up[m].get (1);
-#endif
-        }
+            up[m].storeLow (pairs + 2 * m);
     }
 
     void expand (const float* pairs, size_t count, HalfBandCascade::Lanes* up) noexcept
     {
         for (size_t m = 0; m < count; ++m)
-            up[m] = pack (pairs[2 * m], pairs[2 * m + 1]);
+            up[m] = HalfBandCascade::Lanes::of (pairs[2 * m], pairs[2 * m + 1]);
     }
 
     // Branch-free loops over contiguous values, so the compiler can vectorise them. Drive and
@@ -80,36 +57,19 @@ namespace
 
 void HarmonicStage::prepare (double sampleRate)
 {
-    using Oversampling = juce::dsp::Oversampling<float>;
-
-    for (size_t i = 0; i < oversamplers.size(); ++i)
-    {
-        if (oversamplers[i] == nullptr)
-        {
-            oversamplers[i] = std::make_unique<Oversampling> (2, i + 1, Oversampling::filterHalfBandPolyphaseIIR, true, true);
-            oversamplers[i]->initProcessing (chunkSize);
-        }
-    }
-
-    for (size_t i = 0; i < oversamplers.size(); ++i)
-    {
-        auto& os = *oversamplers[i];
-        os.setUsingIntegerLatency (false);
-        const auto uncompensated = os.getLatencyInSamples();
-        os.setUsingIntegerLatency (true);
-        cascades[i].prepare ((int) i + 1, uncompensated);
-    }
+    for (size_t i = 0; i < cascades.size(); ++i)
+        cascades[i].prepare ((int) i + 1);
 
     blockCapacity = chunkSize;
-    dcCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * 5.0 / sampleRate));
+    constexpr double dcCutoffHz = 5.0, twoPi = 6.283185307179586;
+    dcCoefficient = static_cast<float> (std::exp (-twoPi * dcCutoffHz / sampleRate));
     reset();
 }
 
 void HarmonicStage::select (int index)
 {
-    selected = juce::jlimit (0, 4, index);
-    latency = selected > 0 ? juce::jlimit (0, ringSize - 1, juce::roundToInt (oversamplers[(size_t) selected - 1]->getLatencyInSamples()))
-                           : 0;
+    selected = std::clamp (index, 0, (int) cascades.size());
+    latency = selected > 0 ? std::clamp (cascades[(size_t) selected - 1].getLatency(), 0, ringSize - 1) : 0;
     resetFilters();
 }
 
@@ -161,7 +121,7 @@ void HarmonicStage::process (float* values, int n) noexcept
     {
         auto& cascade = cascades[(size_t) selected - 1];
         n = std::min (n, 2);
-        laneA[0] = pack (values[0], n > 1 ? values[1] : 0.0f);
+        laneA[0] = HalfBandCascade::Lanes::of (values[0], n > 1 ? values[1] : 0.0f);
         auto* up = cascade.up (laneA.data(), laneB.data(), 1);
 
         // Both channels side by side: shape them in one pass.
@@ -179,11 +139,11 @@ void HarmonicStage::process (float* values, int n) noexcept
         expand (data, factor, up);
 
         cascade.down (up, 1);
-        alignas (HalfBandCascade::Lanes) float packed[lanes];
-        up[0].copyToRawArray (packed);
-        values[0] = packed[0];
+        float both[2];
+        up[0].storeLow (both);
+        values[0] = both[0];
         if (n > 1)
-            values[1] = packed[1];
+            values[1] = both[1];
     }
 
     if (bias != 0.0f)
@@ -219,7 +179,7 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
         {
             auto& cascade = cascades[(size_t) selected - 1];
             for (int i = 0; i < count; ++i)
-                laneA[(size_t) i] = pack (chunk[0][i], n > 1 ? chunk[1][i] : 0.0f);
+                laneA[(size_t) i] = HalfBandCascade::Lanes::of (chunk[0][i], n > 1 ? chunk[1][i] : 0.0f);
             auto* up = cascade.up (laneA.data(), laneB.data(), count);
 
             const auto factor = (size_t) getOversamplingFactor();
@@ -243,12 +203,12 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
             expand (data, (size_t) count * factor, up);
 
             cascade.down (up, count);
-            alignas (HalfBandCascade::Lanes) float packed[lanes];
             for (int i = 0; i < count; ++i)
             {
-                up[i].copyToRawArray (packed);
+                float both[2];
+                up[i].storeLow (both);
                 for (int j = 0; j < n; ++j)
-                    chunk[j][i] = packed[j];
+                    chunk[j][i] = both[j];
             }
         }
 
@@ -274,11 +234,8 @@ void HarmonicStage::reset() noexcept
 
 void HarmonicStage::resetFilters() noexcept
 {
-    if (selected > 0 && oversamplers[(size_t) selected - 1] != nullptr)
-    {
-        oversamplers[(size_t) selected - 1]->reset();
+    if (selected > 0)
         cascades[(size_t) selected - 1].reset();
-    }
 
     for (auto& st : dcState)
         st[0] = st[1] = 0.0f;

@@ -2,10 +2,8 @@
 
 #include "vise/dsp/HalfBandCascade.h"
 
-#include <juce_dsp/juce_dsp.h>
-
+#include <algorithm>
 #include <array>
-#include <memory>
 
 namespace vise
 {
@@ -19,7 +17,7 @@ public:
     /** The longest run processBlock hands to the oversampler at once. */
     static constexpr int chunkSize = 64;
 
-    /** Builds the oversamplers (2x, 4x, 8x, 16x); allocates. */
+    /** Designs the oversampling filters (2x, 4x, 8x, 16x); allocates. */
     void prepare (double sampleRate);
 
     /** 0 = none, 1..4 = 2x, 4x, 8x, 16x; resets the filters. */
@@ -86,9 +84,7 @@ private:
     void updateDerived() noexcept;
     void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
-    // The oversamplers' filters without their per-call overhead; the oversamplers give the latency.
-    std::array<HalfBandCascade, 4> cascades;
+    std::array<HalfBandCascade, HalfBandCascade::maxStages> cascades;
     int selected = 0;
     float residualReduction = 0.0f, k = 1.0f, drive = 1.0f, bias = 0.0f;
     float dk = 1.0f, tb = 0.0f, norm = 1.0f;
@@ -99,7 +95,6 @@ private:
     int ringIndex = 0;
     float ring[2][ringSize] {};
     int blockCapacity = 0;
-    static constexpr size_t lanes = HalfBandCascade::Lanes::size();
     std::array<float, chunkSize * 16 * 2> upDk {}, upNorm {}, pairs {};
     std::array<HalfBandCascade::Lanes, chunkSize * 16> laneA {}, laneB {};
 };

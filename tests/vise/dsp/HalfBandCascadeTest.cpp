@@ -1,6 +1,7 @@
 #include "vise/dsp/HalfBandCascade.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -11,13 +12,10 @@ Lanes bufferA[vise::HalfBandCascade::maxFactor * 64], bufferB[vise::HalfBandCasc
 template <typename Shaper>
 Lanes* pass (vise::HalfBandCascade& cascade, const float* in, Shaper&& shaper)
 {
-    bufferA[0] = Lanes (0.0f);
-    bufferA[0].set (0, in[0]);
-    bufferA[0].set (1, in[1]);
+    bufferA[0] = Lanes::of (in[0], in[1]);
     auto* up = cascade.up (bufferA, bufferB, 1);
     for (int k = 0; k < cascade.getFactor(); ++k)
-        for (size_t ch = 0; ch < 2; ++ch)
-            up[k].set (ch, shaper (up[k].get (ch)));
+        up[k] = Lanes::of (shaper (up[k].lane (0)), shaper (up[k].lane (1)));
     cascade.down (up, 1);
     return up;
 }
@@ -44,13 +42,16 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
     {
         Oversampling reference (2, (size_t) stages, Oversampling::filterHalfBandPolyphaseIIR, true, true);
         reference.initProcessing (1);
-        reference.setUsingIntegerLatency (false);
-        const auto uncompensated = reference.getLatencyInSamples();
-        reference.setUsingIntegerLatency (true);
 
         vise::HalfBandCascade cascade;
-        cascade.prepare (stages, uncompensated);
+        cascade.prepare (stages);
         ASSERT_EQ (cascade.getFactor(), (int) reference.getOversamplingFactor());
+
+        // The latency it states is the one the oversampler reports, to the last bit.
+        EXPECT_EQ (cascade.getLatency(), juce::roundToInt (reference.getLatencyInSamples()));
+        reference.setUsingIntegerLatency (false);
+        EXPECT_EQ (cascade.getUncompensatedLatency(), reference.getLatencyInSamples());
+        reference.setUsingIntegerLatency (true);
 
         for (int i = 0; i < 5000; ++i)
         {
@@ -66,8 +67,8 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
             reference.processSamplesDown (block);
 
             auto* up = pass (cascade, actual, shaper);
-            actual[0] = up[0].get (0);
-            actual[1] = up[0].get (1);
+            actual[0] = up[0].lane (0);
+            actual[1] = up[0].lane (1);
 
             ASSERT_EQ (actual[0], expected[0]) << stages << " stages, sample " << i;
             ASSERT_EQ (actual[1], expected[1]) << stages << " stages, sample " << i;
@@ -83,8 +84,8 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         reference.processSamplesDown (block);
         auto* up = pass (cascade, actual, [] (float x)
                          { return x; });
-        actual[0] = up[0].get (0);
-        actual[1] = up[0].get (1);
+        actual[0] = up[0].lane (0);
+        actual[1] = up[0].lane (1);
         EXPECT_EQ (actual[0], expected[0]);
         EXPECT_EQ (actual[1], expected[1]);
     }
@@ -97,11 +98,8 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
     constexpr int stages = 3, run = 64;
     Oversampling reference (2, stages, Oversampling::filterHalfBandPolyphaseIIR, true, true);
     reference.initProcessing (run);
-    reference.setUsingIntegerLatency (false);
-    const auto uncompensated = reference.getLatencyInSamples();
-    reference.setUsingIntegerLatency (true);
     vise::HalfBandCascade cascade;
-    cascade.prepare (stages, uncompensated);
+    cascade.prepare (stages);
 
     int position = 0;
     for (const auto count : { 64, 1, 37, 64, 5, 64, 64, 13 })
@@ -112,9 +110,7 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
             const auto fade = position < 150 ? 1.0f : std::exp (-0.05f * (float) (position - 150));
             left[i] = 0.7f * fade * std::sin (0.07f * (float) position);
             right[i] = -0.4f * fade * std::cos (0.11f * (float) position);
-            bufferA[i] = Lanes (0.0f);
-            bufferA[i].set (0, left[i]);
-            bufferA[i].set (1, right[i]);
+            bufferA[i] = Lanes::of (left[i], right[i]);
         }
 
         float* channels[2] = { left, right };
@@ -127,14 +123,13 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
 
         auto* up = cascade.up (bufferA, bufferB, count);
         for (int k = 0; k < count * cascade.getFactor(); ++k)
-            for (size_t ch = 0; ch < 2; ++ch)
-                up[k].set (ch, std::tanh (2.0f * up[k].get (ch)));
+            up[k] = Lanes::of (std::tanh (2.0f * up[k].lane (0)), std::tanh (2.0f * up[k].lane (1)));
         cascade.down (up, count);
 
         for (int i = 0; i < count; ++i)
         {
-            ASSERT_EQ (up[i].get (0), left[i]) << "run of " << count << ", sample " << i;
-            ASSERT_EQ (up[i].get (1), right[i]) << "run of " << count << ", sample " << i;
+            ASSERT_EQ (up[i].lane (0), left[i]) << "run of " << count << ", sample " << i;
+            ASSERT_EQ (up[i].lane (1), right[i]) << "run of " << count << ", sample " << i;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "vise/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
