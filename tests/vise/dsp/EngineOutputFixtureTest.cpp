@@ -1,7 +1,9 @@
 // A fixed set of renders through every style and the settings that pick different code paths,
 // kept as hashes of the exact output bits and meter records: a restructuring of the engine must
 // leave every one of them unchanged. Run with CORVEL_PRINT_ENGINE_HASHES=1 to print the table
-// after a deliberate change of the sound.
+// after a deliberate change of the sound, and with CORVEL_ENGINE_RENDERS=DIR to keep every
+// render's output in DIR (the first run) or print the largest difference from the kept ones
+// per style (later runs).
 
 #include "vise/dsp/CompressorEngine.h"
 #include "vise/dsp/EngineOutputHashes.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -84,8 +87,9 @@ std::uint64_t fnv (std::uint64_t h, const void* data, size_t size)
 }
 
 // Renders the case in blocks of varying size with a change of attack, threshold, makeup and mix
-// halfway (so the smoothers ramp), and hashes output, meter records and latency.
-std::uint64_t render (const Case& c)
+// halfway (so the smoothers ramp), and hashes output, meter records and latency. The output
+// samples are appended to `samples`.
+std::uint64_t render (const Case& c, std::vector<float>& samples)
 {
     vise::EngineSettings s;
     s.style = c.style;
@@ -154,7 +158,10 @@ std::uint64_t render (const Case& c)
 
         engine.process (main, s.externalSc ? &side : nullptr, s, start == 0, &meter);
         for (int ch = 0; ch < 2; ++ch)
+        {
             h = fnv (h, main.getReadPointer (ch), sizeof (float) * (size_t) count);
+            samples.insert (samples.end(), main.getReadPointer (ch), main.getReadPointer (ch) + count);
+        }
         meter.read ([&] (const vise::MeterRecord& r)
                     { h = fnv (h, &r, sizeof (r)); });
         start += count;
@@ -177,12 +184,46 @@ std::vector<Case> allCases()
     return cases;
 }
 
+// Keeps render i in dir, or returns its largest difference from the one kept there.
+float keepOrCompare (const juce::File& dir, size_t i, const std::vector<float>& samples)
+{
+    const auto file = dir.getChildFile ("render-" + juce::String ((int) i) + ".f32");
+    if (! file.existsAsFile())
+    {
+        file.replaceWithData (samples.data(), samples.size() * sizeof (float));
+        return 0.0f;
+    }
+
+    juce::MemoryBlock kept;
+    if (! file.loadFileAsData (kept) || kept.getSize() != samples.size() * sizeof (float))
+        return std::numeric_limits<float>::infinity();
+    const auto* old = static_cast<const float*> (kept.getData());
+    float worst = 0.0f;
+    for (size_t k = 0; k < samples.size(); ++k)
+        worst = std::max (worst, std::abs (samples[k] - old[k]));
+    return worst;
+}
+
 TEST (EngineOutputFixture, EveryRenderKeepsItsHash)
 {
     const auto cases = allCases();
+    const auto* rendersDir = std::getenv ("CORVEL_ENGINE_RENDERS");
+    float worstPerStyle[vise::numStyles] {};
     std::vector<std::uint64_t> actual;
-    for (const auto& c : cases)
-        actual.push_back (render (c));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        std::vector<float> samples;
+        actual.push_back (render (cases[i], samples));
+        if (rendersDir != nullptr)
+        {
+            auto& worst = worstPerStyle[cases[i].style];
+            worst = std::max (worst, keepOrCompare (juce::File (rendersDir), i, samples));
+        }
+    }
+
+    if (rendersDir != nullptr)
+        for (int style = 0; style < vise::numStyles; ++style)
+            std::printf ("style %d: largest difference from the kept renders %.3g (%.1f dBFS)\n", style, (double) worstPerStyle[style], 20.0 * std::log10 (std::max (1.0e-30, (double) worstPerStyle[style])));
 
     if (const auto* print = std::getenv ("CORVEL_PRINT_ENGINE_HASHES"); print != nullptr && std::strcmp (print, "1") == 0)
     {
