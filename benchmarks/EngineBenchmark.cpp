@@ -1,6 +1,7 @@
 #include "vise/ViseProcessor.h"
 #include "vise/dsp/CompressorEngine.h"
 #include "vise/dsp/FastMath.h"
+#include "vise/dsp/HarmonicStage.h"
 #include "vise/dsp/MeterFeed.h"
 
 #include <benchmark/benchmark.h>
@@ -174,6 +175,52 @@ void juceOversampledColour (benchmark::State& state)
     perFrame (state);
 }
 
+// The harmonic stage alone at colour 50 %: 8x over blocks (colour) or 4x one sample at a time
+// (grit, which sits inside a feedback loop).
+void harmonicStage (benchmark::State& state)
+{
+    const auto oversampling = static_cast<int> (state.range (0));
+    const auto perSample = state.range (1) != 0;
+    vise::HarmonicStage stage;
+    stage.prepare (rate);
+    stage.select (oversampling);
+    stage.setShape (0.0f, 1.0f);
+    stage.setBias (0.35f);
+    const auto drive = std::pow (10.0f, (6.0f + 10.0f * 0.5f) / 20.0f);
+    stage.setDrive (drive);
+
+    // The same block every time (a 1 kHz sine at 48 kHz from phase 0), generated once.
+    std::vector<float> source[2], left ((size_t) blockSize), right ((size_t) blockSize), drives ((size_t) blockSize, drive);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            source[ch].push_back (0.25f * std::sin (juce::MathConstants<float>::twoPi * (float) (i % 48) / 48.0f + (float) ch));
+
+    for (auto _ : state)
+    {
+        std::copy (source[0].begin(), source[0].end(), left.begin());
+        std::copy (source[1].begin(), source[1].end(), right.begin());
+
+        if (perSample)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float v[2] = { left[(size_t) i], right[(size_t) i] };
+                stage.process (v, 2);
+                left[(size_t) i] = v[0];
+                right[(size_t) i] = v[1];
+            }
+        }
+        else
+        {
+            float* channels[2] = { left.data(), right.data() };
+            stage.processBlock (channels, 2, blockSize, drives.data());
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+
+    perFrame (state);
+}
+
 void styles (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "style", "colour", "signal" });
@@ -188,6 +235,7 @@ void styles (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (engine)->Apply (styles);
+BENCHMARK (harmonicStage)->ArgNames ({ "oversampling", "perSample" })->Args ({ 3, 0 })->Args ({ 2, 1 })->ComputeStatistics ("min", fastest);
 BENCHMARK (juceOversampledColour)->Name ("engine_reference/juce_oversampling_8x_colour")->ComputeStatistics ("min", fastest);
 BENCHMARK (styleCrossfade)->ComputeStatistics ("min", fastest);
 } // namespace

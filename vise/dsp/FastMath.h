@@ -106,23 +106,25 @@ inline float attenuation (float gr) noexcept
     return exp2InRange (-limited * 0.166096404f);
 }
 
-/** tanh through exp; absolute error about 2e-7. The clamp and the sign work on the bits:
-    float compares would keep the compiler from vectorising loops that call this. */
+/** tanh as an odd polynomial of degree 13 over an even one of degree 6 (the minimax fit that
+    Eigen also uses) on [-7.9, 7.9], beyond which tanh is 1 in float; absolute error below 1e-6.
+    No exponential and one division, and branch-free, so loops over it vectorise. */
 inline float tanh (float x) noexcept
 {
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    auto absBits = bits & 0x7fffffff;
-    absBits = absBits < 0x41100000 ? absBits : 0x41100000; // |x| up to 9, where tanh is 1 in float
-    float a;
-    std::memcpy (&a, &absBits, sizeof (a));
-    const auto e = exp2InRange (a * 2.88539008f);
-    const auto t = 1.0f - 2.0f / (e + 1.0f);
-    std::int32_t tBits;
-    std::memcpy (&tBits, &t, sizeof (tBits));
-    tBits |= bits & static_cast<std::int32_t> (0x80000000u);
-    float result;
-    std::memcpy (&result, &tBits, sizeof (result));
-    return result;
+    constexpr float limit = 7.90531110763549805f;
+    const auto c = std::min (limit, std::max (-limit, x));
+    const auto c2 = c * c;
+    auto p = -2.76076847742355e-16f;
+    p = p * c2 + 2.00018790482477e-13f;
+    p = p * c2 + -8.60467152213735e-11f;
+    p = p * c2 + 5.12229709037114e-08f;
+    p = p * c2 + 1.48572235717979e-05f;
+    p = p * c2 + 6.37261928875436e-04f;
+    p = p * c2 + 4.89352455891786e-03f;
+    auto q = 1.19825839466702e-06f;
+    q = q * c2 + 1.18534705686654e-04f;
+    q = q * c2 + 2.26843463243900e-03f;
+    q = q * c2 + 4.89352518554385e-03f;
+    return c * p / q;
 }
 } // namespace vise::fastmath

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <utility>
 
 namespace vise
 {
@@ -100,15 +101,19 @@ void HalfBandCascade::prepare (int numberOfStages)
 float HalfBandCascade::design (float transitionWidth, float stopbandDb, Allpasses& f)
 {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
-    f.direct = std::min (maxPath, structure.directPath.size());
-    f.delayed = std::min (maxPath, structure.delayedPath.size() - 1);
-    jassert (structure.directPath.size() <= maxPath && structure.delayedPath.size() - 1 <= maxPath);
+    const auto direct = structure.directPath.size(), delayed = structure.delayedPath.size() - 1;
+    jassert (direct <= maxPath && delayed <= maxPath);
+    f.length = std::min (maxPath, std::max (direct, delayed));
 
+    // Past the end of a branch, its lanes get sections that pass the input on unchanged.
+    const auto section = [] (float a, bool used)
+    { return used ? std::pair (a, 1.0f - a * a) : std::pair (1.0f, 0.0f); };
     for (int k = 0; k < maxPath; ++k)
     {
-        const auto direct = k < f.direct ? structure.directPath.getObjectPointer (k)->coefficients[0] : 0.0f;
-        const auto delayed = k < f.delayed ? structure.delayedPath.getObjectPointer (k + 1)->coefficients[0] : 0.0f;
-        f.alpha[k] = Lanes::pairOf (Lanes::fill (direct), Lanes::fill (delayed));
+        const auto d = section (k < direct ? structure.directPath.getObjectPointer (k)->coefficients[0] : 0.0f, k < direct);
+        const auto e = section (k < delayed ? structure.delayedPath.getObjectPointer (k + 1)->coefficients[0] : 0.0f, k < delayed);
+        f.alpha[k] = Lanes::pairOf (Lanes::fill (d.first), Lanes::fill (e.first));
+        f.gain[k] = Lanes::pairOf (Lanes::fill (d.second), Lanes::fill (e.second));
     }
     return lowFrequencyDelay (structure);
 }

@@ -3,14 +3,19 @@
 #include "vise/dsp/Quad.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace vise
 {
 /** Up to four polyphase IIR half-band stages for two channels, built like JUCE's maximum-quality
     polyphase oversampler with integer latency: the same allpass coefficients, the same state
-    snapping after every stage and the same Thiran fractional delay, so the output is the same
-    sample for sample. It exists because one sample at a time through the general oversampler
-    costs more in calls and loops than in filtering. */
+    snapping after every call and the same Thiran fractional delay, so the output is the same
+    within rounding (the allpass update is regrouped).
+
+    Its speed comes from the order of work: every sample goes through all stages before the next
+    one, so the stages' recursions, which do not wait on each other, overlap; and each allpass
+    state waits on its previous value through one multiply and one subtraction only. */
 class HalfBandCascade
 {
 public:
@@ -47,77 +52,40 @@ public:
 
     int getFactor() const noexcept { return 1 << numStages; }
 
-    /** Takes `count` samples (channel c in lane c) from `a` up to count * getFactor() samples;
-        `a` and `b` must each hold that many. Returns the buffer that holds the result. */
-    Lanes* up (Lanes* a, Lanes* b, int count) noexcept
+    /** The longest run process takes. */
+    static constexpr int maxRun = 64;
+
+    /** Working memory of process, which may be shared by cascades that do not run at once. */
+    struct Scratch
     {
-        auto* src = a;
-        auto* dst = b;
+        alignas (Lanes) float pairs[maxRun * maxFactor * 2];
+        Lanes lanes[2][maxRun * maxFactor / 2];
+    };
 
-        for (int s = 0; s < numStages; ++s)
-        {
-            auto& f = stages[s].up;
-            Lanes v[maxPath];
-            f.load (v);
+    /** Takes `count` samples (at most maxRun; channel c in lane c) from `in` up, hands each
+        sample's oversampled values to `shaper`, and brings them down again into `out` (which may
+        be `in`).
 
-            // Both channels run through both branches at once: the direct branch gives sample
-            // 2i, the delayed one sample 2i + 1.
-            for (int i = 0; i < count; ++i)
-            {
-                const auto y = chain (f, v, Lanes::twice (src[i]));
-                dst[i << 1] = Lanes::lowHalf (y);
-                dst[(i << 1) + 1] = Lanes::highHalf (y);
-            }
-
-            f.save (v);
-            f.snap();
-            count <<= 1;
-            std::swap (src, dst);
-        }
-
-        return src;
-    }
-
-    /** count * getFactor() samples in `data` down to `count` samples, in place. */
-    void down (Lanes* data, int count) noexcept
+        shaper (float* pairs, auto numValues, int i) gets the getFactor() oversampled samples of
+        input sample i as pairs (channel 0, channel 1) in time order, numValues of them as a
+        std::integral_constant, and changes them in place. */
+    template <typename Shaper>
+    void process (const Lanes* in, Lanes* out, int count, Scratch& scratch, Shaper&& shaper) noexcept
     {
-        auto n = count * getFactor();
-
-        for (int s = numStages - 1; s >= 0; --s)
+        switch (numStages)
         {
-            auto& stage = stages[s];
-            auto& f = stage.down;
-            Lanes v[maxPath];
-            f.load (v);
-            auto delay = stage.delayDown;
-            n >>= 1;
-
-            for (int i = 0; i < n; ++i)
-            {
-                // Sample 2i through the direct branch, 2i + 1 through the delayed one, together.
-                // In place: sample i is written after samples 2i and 2i + 1 were read.
-                const auto y = chain (f, v, Lanes::pairOf (data[i << 1], data[(i << 1) + 1]));
-                data[i] = Lanes::lowHalf ((delay + y) * Lanes::fill (0.5f));
-                delay = Lanes::highHalf (y);
-            }
-
-            f.save (v);
-            stage.delayDown = delay;
-            f.snap();
-        }
-
-        if (! useDelay)
-            return;
-
-        for (int i = 0; i < count; ++i)
-        {
-            history[writeIndex] = data[i];
-            const auto value1 = history[(writeIndex - delayInt) & (historySize - 1)];
-            const auto value2 = history[(writeIndex - delayInt - 1) & (historySize - 1)];
-            const auto y = delayFrac == 0 ? value1 : value2 + (value1 - thiranState) * Lanes::fill (alpha);
-            thiranState = y;
-            data[i] = y;
-            writeIndex = (writeIndex + 1) & (historySize - 1);
+            case 1:
+                run<1> (in, out, count, scratch, shaper);
+                break;
+            case 2:
+                run<2> (in, out, count, scratch, shaper);
+                break;
+            case 3:
+                run<3> (in, out, count, scratch, shaper);
+                break;
+            default:
+                run<4> (in, out, count, scratch, shaper);
+                break;
         }
     }
 
@@ -127,14 +95,14 @@ private:
 
     // Both branches of one half-band filter side by side: lanes 0 and 1 (the two channels) hold
     // the direct branch, lanes 2 and 3 the delayed branch. Where one branch is shorter its lanes
-    // pass the input on.
+    // have sections that pass the input on unchanged (alpha 1, gain 0, state 0).
     struct Allpasses
     {
         Lanes alpha[maxPath] {};
+        // 1 - alpha^2: the state's share of the input.
+        Lanes gain[maxPath] {};
         Lanes state[maxPath] {};
-        int direct = 0, delayed = 0;
-
-        int length() const noexcept { return std::max (direct, delayed); }
+        int length = 0;
 
         void clear() noexcept
         {
@@ -145,43 +113,175 @@ private:
         // As JUCE's oversampler snaps its states: anything within 1e-8 of zero (or NaN) becomes zero.
         void snap() noexcept
         {
-            for (int k = 0; k < length(); ++k)
+            for (int k = 0; k < length; ++k)
                 state[k] = Lanes::snapToZero (state[k], 1.0e-8f);
-        }
-
-        // Local copies with fixed bounds, so that after unrolling they live in registers: a
-        // sample waits on the previous sample's states without a trip through memory.
-        void load (Lanes* v) const noexcept
-        {
-            for (int k = 0; k < maxPath; ++k)
-                v[k] = state[k];
-        }
-
-        void save (const Lanes* v) noexcept
-        {
-            for (int k = 0; k < maxPath; ++k)
-                if (k < length())
-                    state[k] = v[k];
         }
     };
 
-    // `input` through both branches of f with states v.
-    static Lanes chain (const Allpasses& f, Lanes* v, Lanes input) noexcept
+    // A stage's states, copied out for a run with fixed bounds, so that after unrolling they live
+    // in registers: a sample waits on the previous sample's states without a trip through memory.
+    struct Path
     {
-        for (int k = 0; k < maxPath; ++k)
+        const Allpasses* f = nullptr;
+        int length = 0;
+        Lanes v[maxPath];
+
+        void load (const Allpasses& filter) noexcept
         {
-            if (k < f.length())
-            {
-                auto output = f.alpha[k] * input + v[k];
-                v[k] = input - f.alpha[k] * output;
-                if (k >= f.delayed)
-                    output = Lanes::withHighHalfOf (output, input);
-                if (k >= f.direct)
-                    output = Lanes::withHighHalfOf (input, output);
-                input = output;
-            }
+            f = &filter;
+            length = filter.length;
+            for (int k = 0; k < maxPath; ++k)
+                v[k] = filter.state[k];
         }
-        return input;
+
+        void saveTo (Allpasses& filter) const noexcept
+        {
+            for (int k = 0; k < maxPath; ++k)
+                if (k < length)
+                    filter.state[k] = v[k];
+            filter.snap();
+        }
+
+        // `input` through both branches' `sections` sections (the path's length, fixed so that
+        // the loop unrolls without a test per section). Each section is out = a x + v,
+        // v' = x - a out, with v' expanded to (1 - a^2) x - a v so that v' waits on v through two
+        // operations, not three.
+        template <int sections>
+        Lanes step (Lanes input) noexcept
+        {
+            for (int k = 0; k < sections; ++k)
+            {
+                const auto previous = v[k];
+                v[k] = f->gain[k] * input - f->alpha[k] * previous;
+                input = f->alpha[k] * input + previous;
+            }
+            return input;
+        }
+    };
+
+    // n consecutive inputs (input (m)) through a path of `sections` sections; each result goes
+    // to output (m, y) in order.
+    template <int sections, typename In, typename Out>
+    static void runPath (Path& path, int n, In&& input, Out&& output) noexcept
+    {
+        for (int m = 0; m < n; ++m)
+            output (m, path.template step<sections> (input (m)));
+    }
+
+    // Calls fn with a path's length as a compile-time constant.
+    template <typename Fn>
+    static void withLength (int length, Fn&& fn) noexcept
+    {
+        static_assert (maxPath == 6);
+        switch (length)
+        {
+            case 1:
+                fn (std::integral_constant<int, 1>());
+                break;
+            case 2:
+                fn (std::integral_constant<int, 2>());
+                break;
+            case 3:
+                fn (std::integral_constant<int, 3>());
+                break;
+            case 4:
+                fn (std::integral_constant<int, 4>());
+                break;
+            case 5:
+                fn (std::integral_constant<int, 5>());
+                break;
+            default:
+                fn (std::integral_constant<int, 6>());
+                break;
+        }
+    }
+
+    // Calls fn with each stage index from 0 to count - 1 as a compile-time constant.
+    template <int count, typename Fn>
+    static void forEachStage (Fn&& fn) noexcept
+    {
+        forEachIndex (fn, std::make_integer_sequence<int, count>());
+    }
+    template <typename Fn, int... indices>
+    static void forEachIndex (Fn& fn, std::integer_sequence<int, indices...>) noexcept
+    {
+        (fn (std::integral_constant<int, indices>()), ...);
+    }
+
+    template <int numberOfStages, typename Shaper>
+    void run (const Lanes* in, Lanes* out, int count, Scratch& scratch, Shaper& shaper) noexcept
+    {
+        constexpr int last = numberOfStages - 1, factor = 1 << numberOfStages;
+
+        // Up, one stage over the whole run at a time. Both channels run through both branches at
+        // once: the direct branch gives sample 2m, the delayed one sample 2m + 1. The last stage
+        // keeps those two samples together: they are the pairs the shaper wants.
+        const Lanes* src = in;
+        forEachStage<numberOfStages> ([&] (auto stage) noexcept
+                                      {
+            constexpr int s = decltype (stage)::value;
+            Path path;
+            path.load (stages[s].up);
+            auto* dst = scratch.lanes[s & 1];
+            const auto input = [src] (int m) noexcept
+            { return Lanes::twice (src[m]); };
+            withLength (path.length, [&] (auto sections) noexcept
+                        {
+                constexpr int length = decltype (sections)::value;
+                if constexpr (s == last)
+                    runPath<length> (path, count << s, input, [&] (int m, Lanes y) noexcept
+                                     { y.store (scratch.pairs + 4 * m); });
+                else
+                    runPath<length> (path, count << s, input, [dst] (int m, Lanes y) noexcept
+                                     {
+                        dst[m << 1] = Lanes::lowHalf (y);
+                        dst[(m << 1) + 1] = Lanes::highHalf (y); }); });
+            src = dst;
+            path.saveTo (stages[s].up); });
+
+        for (int i = 0; i < count; ++i)
+            shaper (scratch.pairs + 2 * factor * i, std::integral_constant<int, 2 * factor>(), i);
+
+        // Down: sample 2m through the direct branch, 2m + 1 through the delayed one, together.
+        const auto half = Lanes::fill (0.5f);
+        forEachStage<numberOfStages> ([&] (auto downward) noexcept
+                                      {
+            constexpr int s = last - decltype (downward)::value;
+            Path path;
+            path.load (stages[s].down);
+            auto delay = stages[s].delayDown;
+            const auto* from = scratch.lanes[(s + 1) & 1];
+            auto* dst = s == 0 ? out : scratch.lanes[s & 1];
+            const auto input = [&] (int m) noexcept
+            {
+                if constexpr (s == last)
+                    return Lanes::load (scratch.pairs + 4 * m);
+                else
+                    return Lanes::pairOf (from[m << 1], from[(m << 1) + 1]);
+            };
+            withLength (path.length, [&] (auto sections) noexcept
+                        { runPath<decltype (sections)::value> (path, count << s, input, [&] (int m, Lanes y) noexcept
+                                                               {
+                    dst[m] = Lanes::lowHalf ((delay + y) * half);
+                    delay = Lanes::highHalf (y); }); });
+            path.saveTo (stages[s].down);
+            stages[s].delayDown = delay; });
+
+        if (useDelay)
+            for (int i = 0; i < count; ++i)
+                out[i] = fractionalDelay (out[i]);
+    }
+
+    // The Thiran allpass that makes the latency whole.
+    Lanes fractionalDelay (Lanes x) noexcept
+    {
+        history[writeIndex] = x;
+        const auto value1 = history[(writeIndex - delayInt) & (historySize - 1)];
+        const auto value2 = history[(writeIndex - delayInt - 1) & (historySize - 1)];
+        const auto y = delayFrac == 0 ? value1 : value2 + (value1 - thiranState) * Lanes::fill (alpha);
+        thiranState = y;
+        writeIndex = (writeIndex + 1) & (historySize - 1);
+        return y;
     }
 
     struct Stage

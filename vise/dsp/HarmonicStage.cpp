@@ -3,36 +3,19 @@
 #include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/FastMath.h"
 
+#include <utility>
+
 namespace vise
 {
 namespace
 {
-    // The two channels of each oversampled sample, side by side without the idle lanes, so the
-    // waveshaper does no work on them.
-    void compact (const HalfBandCascade::Lanes* up, size_t count, float* pairs) noexcept
-    {
-        for (size_t m = 0; m < count; ++m)
-            up[m].storeLow (pairs + 2 * m);
-    }
-
-    void expand (const float* pairs, size_t count, HalfBandCascade::Lanes* up) noexcept
-    {
-        for (size_t m = 0; m < count; ++m)
-            up[m] = HalfBandCascade::Lanes::of (pairs[2 * m], pairs[2 * m + 1]);
-    }
-
-    // Branch-free loops over contiguous values, so the compiler can vectorise them. Drive and
-    // normalisation are one value for the span or one per sample.
-    inline float at (float value, size_t) noexcept { return value; }
-    inline float at (const float* values, size_t i) noexcept { return values[i]; }
-
-    template <typename Drive, typename Norm>
-    void shapeBiased (float* data, size_t count, Drive dk, Norm norm, float bias, float tb, float keep) noexcept
+    // Branch-free loops over contiguous values, so the compiler can vectorise them.
+    VISE_FORCE_INLINE void shapeBiased (float* data, size_t count, float dk, float norm, float bias, float tb, float keep) noexcept
     {
         for (size_t i = 0; i < count; ++i)
         {
             const auto x = data[i];
-            data[i] = ((fastmath::tanh (at (dk, i) * x + bias) - tb) * at (norm, i) - x) * keep;
+            data[i] = ((fastmath::tanh (dk * x + bias) - tb) * norm - x) * keep;
         }
     }
 
@@ -45,7 +28,7 @@ namespace
         return out;
     }
 
-    void shapePlain (float* data, size_t count, float k, float keep) noexcept
+    VISE_FORCE_INLINE void shapePlain (float* data, size_t count, float k, float keep) noexcept
     {
         for (size_t i = 0; i < count; ++i)
         {
@@ -57,10 +40,12 @@ namespace
 
 void HarmonicStage::prepare (double sampleRate)
 {
+    if (scratch == nullptr)
+        scratch = std::make_unique<HalfBandCascade::Scratch>();
+
     for (size_t i = 0; i < cascades.size(); ++i)
         cascades[i].prepare ((int) i + 1);
 
-    blockCapacity = chunkSize;
     constexpr double dcCutoffHz = 5.0, twoPi = 6.283185307179586;
     dcCoefficient = static_cast<float> (std::exp (-twoPi * dcCutoffHz / sampleRate));
     reset();
@@ -108,49 +93,64 @@ void HarmonicStage::shape (float* data, size_t count, float dkValue, float normV
         shapePlain (data, count, k, 1.0f - residualReduction);
 }
 
+template <typename DriveAt>
+void HarmonicStage::oversample (float* const* channels, int n, int count, DriveAt&& driveAt) noexcept
+{
+    using Lanes = HalfBandCascade::Lanes;
+    for (int i = 0; i < count; ++i)
+        lanes[(size_t) i] = Lanes::of (channels[0][i], n > 1 ? channels[1][i] : 0.0f);
+
+    // Both channels side by side: shaped in one pass. The fixed count lets the compiler unroll
+    // the waveshaper into whole vectors.
+    const auto keep = 1.0f - residualReduction;
+    cascades[(size_t) selected - 1].process (lanes.data(), lanes.data(), count, *scratch, [&] (float* pairs, auto numValues, int i) noexcept VISE_INLINE_LAMBDA
+                                             {
+        constexpr auto values = static_cast<size_t> (decltype (numValues)::value);
+        if (biased)
+        {
+            const auto [dkValue, normValue] = driveAt (i);
+            shapeBiased (pairs, values, dkValue, normValue, bias, tb, keep);
+        }
+        else
+        {
+            shapePlain (pairs, values, k, keep);
+        } });
+
+    for (int i = 0; i < count; ++i)
+    {
+        float both[2];
+        lanes[(size_t) i].storeLow (both);
+        channels[0][i] = both[0];
+        if (n > 1)
+            channels[1][i] = both[1];
+    }
+}
+
+void HarmonicStage::removeDc (float* const* channels, int n, int count) noexcept
+{
+    // Both channels in one loop, from local state: their recursions overlap.
+    float state[2][2] = { { dcState[0][0], dcState[0][1] }, { dcState[1][0], dcState[1][1] } };
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < n; ++j)
+            channels[j][i] = blockDc (channels[j][i], state[j], dcCoefficient);
+    std::copy (&state[0][0], &state[0][0] + 4, &dcState[0][0]);
+}
+
 void HarmonicStage::process (float* values, int n) noexcept
 {
     if (n <= 0)
         return;
 
+    n = std::min (n, 2);
+    float* channels[2] = { values, values + 1 };
     if (selected == 0)
-    {
         shape (values, (size_t) n, dk, norm);
-    }
     else
-    {
-        auto& cascade = cascades[(size_t) selected - 1];
-        n = std::min (n, 2);
-        laneA[0] = HalfBandCascade::Lanes::of (values[0], n > 1 ? values[1] : 0.0f);
-        auto* up = cascade.up (laneA.data(), laneB.data(), 1);
-
-        // Both channels side by side: shape them in one pass.
-        const auto factor = (size_t) cascade.getFactor();
-        auto* data = pairs.data();
-        compact (up, factor, data);
-        const auto keep = 1.0f - residualReduction;
-        // Fixed counts let the compiler unroll the waveshaper into whole vectors.
-        if (biased && factor == 4)
-            shapeBiased (data, 4 * 2, dk, norm, bias, tb, keep);
-        else if (biased && factor == 8)
-            shapeBiased (data, 8 * 2, dk, norm, bias, tb, keep);
-        else
-            shape (data, factor * 2, dk, norm);
-        expand (data, factor, up);
-
-        cascade.down (up, 1);
-        float both[2];
-        up[0].storeLow (both);
-        values[0] = both[0];
-        if (n > 1)
-            values[1] = both[1];
-    }
+        oversample (channels, n, 1, [this] (int) noexcept
+                    { return std::pair (dk, norm); });
 
     if (bias != 0.0f)
-    {
-        for (int j = 0; j < n; ++j)
-            values[j] = blockDc (values[j], dcState[j], dcCoefficient);
-    }
+        removeDc (channels, n, 1);
 }
 
 void HarmonicStage::processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept
@@ -160,68 +160,37 @@ void HarmonicStage::processBlock (float* const* channels, int n, int numSamples,
 
     n = std::min (n, 2);
     const auto tbTerm = 1.0f - tb * tb;
-
-    for (int start = 0; start < numSamples; start += blockCapacity)
+    const auto driveAndNorm = [&] (int i) noexcept
     {
-        const auto count = std::min (blockCapacity, numSamples - start);
-        float* chunk[2] = { channels[0] + start, n > 1 ? channels[1] + start : nullptr };
+        const auto dkValue = drives[i] * k;
+        return std::pair (dkValue, 1.0f / (tbTerm * dkValue));
+    };
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto count = std::min (chunkSize, numSamples - start);
+        float* chunk[2] = { channels[0] + start, channels[n - 1] + start };
 
         if (selected == 0)
         {
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < count; ++i)
                 {
-                    const auto dkValue = drives[start + i] * k;
-                    shape (chunk[j] + i, 1, dkValue, 1.0f / (tbTerm * dkValue));
+                    const auto [dkValue, normValue] = driveAndNorm (start + i);
+                    shape (chunk[j] + i, 1, dkValue, normValue);
                 }
         }
         else
         {
-            auto& cascade = cascades[(size_t) selected - 1];
-            for (int i = 0; i < count; ++i)
-                laneA[(size_t) i] = HalfBandCascade::Lanes::of (chunk[0][i], n > 1 ? chunk[1][i] : 0.0f);
-            auto* up = cascade.up (laneA.data(), laneB.data(), count);
-
-            const auto factor = (size_t) getOversamplingFactor();
-            const auto perSample = factor * 2;
-            const auto total = (size_t) count * perSample;
-
-            for (int i = 0; i < count; ++i)
-            {
-                const auto dkValue = drives[start + i] * k;
-                const auto normValue = 1.0f / (tbTerm * dkValue);
-                std::fill_n (upDk.begin() + (std::ptrdiff_t) ((size_t) i * perSample), perSample, dkValue);
-                std::fill_n (upNorm.begin() + (std::ptrdiff_t) ((size_t) i * perSample), perSample, normValue);
-            }
-
-            auto* data = pairs.data();
-            compact (up, (size_t) count * factor, data);
-            if (biased)
-                shapeBiased (data, total, upDk.data(), upNorm.data(), bias, tb, 1.0f - residualReduction);
-            else
-                shapePlain (data, total, k, 1.0f - residualReduction);
-            expand (data, (size_t) count * factor, up);
-
-            cascade.down (up, count);
-            for (int i = 0; i < count; ++i)
-            {
-                float both[2];
-                up[i].storeLow (both);
-                for (int j = 0; j < n; ++j)
-                    chunk[j][i] = both[j];
-            }
+            oversample (chunk, n, count, [&] (int i) noexcept
+                        { return driveAndNorm (start + i); });
         }
 
         if (bias != 0.0f)
-        {
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < count; ++i)
-                    chunk[j][i] = blockDc (chunk[j][i], dcState[j], dcCoefficient);
-        }
+            removeDc (chunk, n, count);
     }
 
-    if (numSamples > 0)
-        setDrive (drives[numSamples - 1]);
+    setDrive (drives[numSamples - 1]);
 }
 
 void HarmonicStage::reset() noexcept

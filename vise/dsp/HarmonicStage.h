@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace vise
 {
@@ -15,7 +16,7 @@ class HarmonicStage
 public:
     static constexpr int ringSize = 16;
     /** The longest run processBlock hands to the oversampler at once. */
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = HalfBandCascade::maxRun;
 
     /** Designs the oversampling filters (2x, 4x, 8x, 16x); allocates. */
     void prepare (double sampleRate);
@@ -83,6 +84,11 @@ public:
 private:
     void updateDerived() noexcept;
     void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
+    // count samples of n channels through the selected oversampler and the waveshaper;
+    // driveAt (i) gives sample i's drive times k and normalisation.
+    template <typename DriveAt>
+    void oversample (float* const* channels, int n, int count, DriveAt&& driveAt) noexcept;
+    void removeDc (float* const* channels, int n, int count) noexcept;
 
     std::array<HalfBandCascade, HalfBandCascade::maxStages> cascades;
     int selected = 0;
@@ -94,8 +100,7 @@ private:
     int latency = 0;
     int ringIndex = 0;
     float ring[2][ringSize] {};
-    int blockCapacity = 0;
-    std::array<float, chunkSize * 16 * 2> upDk {}, upNorm {}, pairs {};
-    std::array<HalfBandCascade::Lanes, chunkSize * 16> laneA {}, laneB {};
+    std::array<HalfBandCascade::Lanes, chunkSize> lanes {};
+    std::unique_ptr<HalfBandCascade::Scratch> scratch;
 };
 } // namespace vise

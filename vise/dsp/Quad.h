@@ -21,6 +21,9 @@ struct alignas (16) Quad
     static Quad fill (float x) noexcept { return { _mm_set1_ps (x) }; }
     /** {a, b, 0, 0} */
     static Quad of (float a, float b) noexcept { return { _mm_setr_ps (a, b, 0.0f, 0.0f) }; }
+    /** Four floats from 16-byte aligned memory, and back. */
+    static Quad load (const float* four) noexcept { return { _mm_load_ps (four) }; }
+    void store (float* four) const noexcept { _mm_store_ps (four, v); }
     /** Lanes 0 and 1 to two floats. */
     void storeLow (float* two) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (two), v); }
     float lane (int i) const noexcept
@@ -56,6 +59,12 @@ struct alignas (16) Quad
 
     static Quad fill (float x) noexcept { return { { x, x, x, x } }; }
     static Quad of (float a, float b) noexcept { return { { a, b, 0.0f, 0.0f } }; }
+    static Quad load (const float* four) noexcept { return { { four[0], four[1], four[2], four[3] } }; }
+    void store (float* four) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            four[i] = v[i];
+    }
     void storeLow (float* two) const noexcept
     {
         two[0] = v[0];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
 // Absolute error below 1e-5 over the ranges the engine uses.
@@ -30,7 +32,10 @@ TEST (FastMath, StaysWithinTheErrorBound)
     EXPECT_LT (worstExp, 1e-5);
     EXPECT_LT (worstLog, 1e-5);
     EXPECT_LT (worstGain, 1e-5);
-    EXPECT_LT (worstTanh, 1e-5);
+    EXPECT_LT (worstTanh, 1e-6);
+    char worst[32];
+    std::snprintf (worst, sizeof (worst), "%.3g", worstTanh);
+    RecordProperty ("worstTanh", worst);
     EXPECT_EQ (fm::gainToDb (0.0f), -120.0f);
     EXPECT_EQ (fm::gainToDb (1e-7f), -120.0f);
     EXPECT_EQ (fm::gainToDb (std::numeric_limits<float>::quiet_NaN()), -120.0f);

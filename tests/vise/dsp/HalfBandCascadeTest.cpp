@@ -6,23 +6,25 @@
 namespace
 {
 using Lanes = vise::HalfBandCascade::Lanes;
-Lanes bufferA[vise::HalfBandCascade::maxFactor * 64], bufferB[vise::HalfBandCascade::maxFactor * 64];
+Lanes buffer[64];
+vise::HalfBandCascade::Scratch scratch;
 
-// One sample of two channels up, through `shaper`, and down; the result is in lanes 0 and 1.
+// `count` samples of two channels in `buffer` up, through `shaper` value by value, and down.
 template <typename Shaper>
-Lanes* pass (vise::HalfBandCascade& cascade, const float* in, Shaper&& shaper)
+void pass (vise::HalfBandCascade& cascade, int count, Shaper&& shaper)
 {
-    bufferA[0] = Lanes::of (in[0], in[1]);
-    auto* up = cascade.up (bufferA, bufferB, 1);
-    for (int k = 0; k < cascade.getFactor(); ++k)
-        up[k] = Lanes::of (shaper (up[k].lane (0)), shaper (up[k].lane (1)));
-    cascade.down (up, 1);
-    return up;
+    cascade.process (buffer, buffer, count, scratch, [&] (float* pairs, auto numValues, int)
+                     {
+        for (int k = 0; k < decltype (numValues)::value; ++k)
+            pairs[k] = shaper (pairs[k]); });
 }
 
-// The cascade must give exactly what JUCE's polyphase oversampler gives when it is driven one
-// sample at a time: a loud passage, a decay far below the state snapping threshold, and a
-// restart, through a waveshaper between up and down.
+// The cascade must give what JUCE's polyphase oversampler gives when it is driven one sample at a
+// time, within 1e-5 (-100 dB) of full scale: its allpass update is regrouped, so the rounding
+// differs. A loud passage, a decay far below the state snapping threshold, and a restart,
+// through a waveshaper between up and down.
+constexpr float tolerance = 1.0e-5f;
+
 TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
@@ -38,6 +40,7 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         return 0.3f * std::sin (0.05f * t + (float) ch);
     };
 
+    float worst = 0.0f;
     for (int stages = 1; stages <= vise::HalfBandCascade::maxStages; ++stages)
     {
         Oversampling reference (2, (size_t) stages, Oversampling::filterHalfBandPolyphaseIIR, true, true);
@@ -66,12 +69,14 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
                     refUp.setSample ((int) ch, (int) k, shaper (refUp.getSample ((int) ch, (int) k)));
             reference.processSamplesDown (block);
 
-            auto* up = pass (cascade, actual, shaper);
-            actual[0] = up[0].lane (0);
-            actual[1] = up[0].lane (1);
+            buffer[0] = Lanes::of (actual[0], actual[1]);
+            pass (cascade, 1, shaper);
+            actual[0] = buffer[0].lane (0);
+            actual[1] = buffer[0].lane (1);
 
-            ASSERT_EQ (actual[0], expected[0]) << stages << " stages, sample " << i;
-            ASSERT_EQ (actual[1], expected[1]) << stages << " stages, sample " << i;
+            ASSERT_NEAR (actual[0], expected[0], tolerance) << stages << " stages, sample " << i;
+            ASSERT_NEAR (actual[1], expected[1], tolerance) << stages << " stages, sample " << i;
+            worst = std::max ({ worst, std::abs (actual[0] - expected[0]), std::abs (actual[1] - expected[1]) });
         }
 
         // reset returns both to the same silence.
@@ -82,16 +87,19 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         juce::dsp::AudioBlock<float> block (channels, 2, 1);
         reference.processSamplesUp (block);
         reference.processSamplesDown (block);
-        auto* up = pass (cascade, actual, [] (float x)
-                         { return x; });
-        actual[0] = up[0].lane (0);
-        actual[1] = up[0].lane (1);
-        EXPECT_EQ (actual[0], expected[0]);
-        EXPECT_EQ (actual[1], expected[1]);
+        buffer[0] = Lanes::of (actual[0], actual[1]);
+        pass (cascade, 1, [] (float x)
+              { return x; });
+        actual[0] = buffer[0].lane (0);
+        actual[1] = buffer[0].lane (1);
+        EXPECT_NEAR (actual[0], expected[0], tolerance);
+        EXPECT_NEAR (actual[1], expected[1], tolerance);
     }
+    RecordProperty ("worstError", juce::String (worst, 3, true).toStdString());
 }
 
-// A run of samples at once snaps the states once per stage and run, as the oversampler does.
+// A run of samples at once snaps the states once per stage and run, as the oversampler does: a
+// decay through the snapping threshold shows where the snapping happens.
 TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
@@ -110,7 +118,7 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
             const auto fade = position < 150 ? 1.0f : std::exp (-0.05f * (float) (position - 150));
             left[i] = 0.7f * fade * std::sin (0.07f * (float) position);
             right[i] = -0.4f * fade * std::cos (0.11f * (float) position);
-            bufferA[i] = Lanes::of (left[i], right[i]);
+            buffer[i] = Lanes::of (left[i], right[i]);
         }
 
         float* channels[2] = { left, right };
@@ -121,15 +129,13 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
                 refUp.setSample ((int) ch, (int) k, std::tanh (2.0f * refUp.getSample ((int) ch, (int) k)));
         reference.processSamplesDown (block);
 
-        auto* up = cascade.up (bufferA, bufferB, count);
-        for (int k = 0; k < count * cascade.getFactor(); ++k)
-            up[k] = Lanes::of (std::tanh (2.0f * up[k].lane (0)), std::tanh (2.0f * up[k].lane (1)));
-        cascade.down (up, count);
+        pass (cascade, count, [] (float x)
+              { return std::tanh (2.0f * x); });
 
         for (int i = 0; i < count; ++i)
         {
-            ASSERT_EQ (up[i].lane (0), left[i]) << "run of " << count << ", sample " << i;
-            ASSERT_EQ (up[i].lane (1), right[i]) << "run of " << count << ", sample " << i;
+            ASSERT_NEAR (buffer[i].lane (0), left[i], tolerance) << "run of " << count << ", sample " << i;
+            ASSERT_NEAR (buffer[i].lane (1), right[i], tolerance) << "run of " << count << ", sample " << i;
         }
     }
 }

@@ -114,8 +114,9 @@ namespace
 // The colour stage against the design it stands for: JUCE's 8x polyphase oversampler (maximum
 // quality, integer latency) around the same biased tanh residual, followed by the 5 Hz DC
 // blocker. The stage may reorder the filters' arithmetic for speed, but on full-scale signals at
-// every colour drive it stays within 1e-6 of the reference, one sample at a time and in chunks.
-TEST (HarmonicStage, ColourStageStaysWithinAMillionthOfTheJuceOversampler)
+// every colour drive it stays within 1e-5 (-100 dB) of the reference, one sample at a time and
+// in chunks.
+TEST (HarmonicStage, ColourStageStaysWithin100DbOfTheJuceOversampler)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
     constexpr double fs = 48000.0;
@@ -190,10 +191,10 @@ TEST (HarmonicStage, ColourStageStaysWithinAMillionthOfTheJuceOversampler)
         {
             const auto e = expected[ch][(size_t) i];
             worst = std::max ({ worst, std::abs (v[ch] - e), std::abs (blocks[ch][(size_t) i] - e) });
-            ASSERT_NEAR (v[ch], e, 1e-6f) << "one sample at a time, channel " << ch << ", sample " << i;
-            ASSERT_NEAR (blocks[ch][(size_t) i], e, 1e-6f) << "in chunks, channel " << ch << ", sample " << i;
+            ASSERT_NEAR (v[ch], e, 1e-5f) << "one sample at a time, channel " << ch << ", sample " << i;
+            ASSERT_NEAR (blocks[ch][(size_t) i], e, 1e-5f) << "in chunks, channel " << ch << ", sample " << i;
         }
     }
-    RecordProperty ("worstError", std::to_string (worst));
+    RecordProperty ("worstError", juce::String (worst, 3, true).toStdString());
 }
 } // namespace
