@@ -175,8 +175,8 @@ void juceOversampledColour (benchmark::State& state)
     perFrame (state);
 }
 
-// The harmonic stage alone at colour 50 %: 8x over blocks (colour) or 4x one sample at a time
-// (grit, which sits inside a feedback loop).
+// The harmonic stage alone at colour 50 %: 8x (colour) or 4x (grit) over blocks, or one sample
+// at a time.
 void harmonicStage (benchmark::State& state)
 {
     const auto oversampling = static_cast<int> (state.range (0));
@@ -235,7 +235,7 @@ void styles (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (engine)->Apply (styles);
-BENCHMARK (harmonicStage)->ArgNames ({ "oversampling", "perSample" })->Args ({ 3, 0 })->Args ({ 2, 1 })->ComputeStatistics ("min", fastest);
+BENCHMARK (harmonicStage)->ArgNames ({ "oversampling", "perSample" })->Args ({ 3, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->ComputeStatistics ("min", fastest);
 BENCHMARK (juceOversampledColour)->Name ("engine_reference/juce_oversampling_8x_colour")->ComputeStatistics ("min", fastest);
 BENCHMARK (styleCrossfade)->ComputeStatistics ("min", fastest);
 } // namespace

@@ -136,61 +136,78 @@ void HarmonicStage::removeDc (float* const* channels, int n, int count) noexcept
     std::copy (&state[0][0], &state[0][0] + 4, &dcState[0][0]);
 }
 
-void HarmonicStage::process (float* values, int n) noexcept
-{
-    if (n <= 0)
-        return;
-
-    n = std::min (n, 2);
-    float* channels[2] = { values, values + 1 };
-    if (selected == 0)
-        shape (values, (size_t) n, dk, norm);
-    else
-        oversample (channels, n, 1, [this] (int) noexcept
-                    { return std::pair (dk, norm); });
-
-    if (bias != 0.0f)
-        removeDc (channels, n, 1);
-}
-
-void HarmonicStage::processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept
+template <typename DriveAt>
+void HarmonicStage::processRuns (float* const* channels, int n, int numSamples, DriveAt&& driveAt) noexcept
 {
     if (n <= 0 || numSamples <= 0)
         return;
 
     n = std::min (n, 2);
-    const auto tbTerm = 1.0f - tb * tb;
-    const auto driveAndNorm = [&] (int i) noexcept
-    {
-        const auto dkValue = drives[i] * k;
-        return std::pair (dkValue, 1.0f / (tbTerm * dkValue));
-    };
-
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const auto count = std::min (chunkSize, numSamples - start);
         float* chunk[2] = { channels[0] + start, channels[n - 1] + start };
+        const auto at = [&] (int i) noexcept
+        { return driveAt (start + i); };
 
         if (selected == 0)
         {
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < count; ++i)
                 {
-                    const auto [dkValue, normValue] = driveAndNorm (start + i);
+                    const auto [dkValue, normValue] = at (i);
                     shape (chunk[j] + i, 1, dkValue, normValue);
                 }
         }
         else
         {
-            oversample (chunk, n, count, [&] (int i) noexcept
-                        { return driveAndNorm (start + i); });
+            oversample (chunk, n, count, at);
         }
 
         if (bias != 0.0f)
             removeDc (chunk, n, count);
     }
+}
 
-    setDrive (drives[numSamples - 1]);
+void HarmonicStage::processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept
+{
+    const auto tbTerm = 1.0f - tb * tb;
+    processRuns (channels, n, numSamples, [&] (int i) noexcept
+                 {
+        const auto dkValue = drives[i] * k;
+        return std::pair (dkValue, 1.0f / (tbTerm * dkValue)); });
+
+    if (numSamples > 0)
+        setDrive (drives[numSamples - 1]);
+}
+
+void HarmonicStage::processBlock (float* const* channels, int n, int numSamples) noexcept
+{
+    processRuns (channels, n, numSamples, [this] (int) noexcept
+                 { return std::pair (dk, norm); });
+}
+
+void HarmonicStage::process (float* values, int n) noexcept
+{
+    float* channels[2] = { values, values + 1 };
+    processBlock (channels, n, 1);
+}
+
+void HarmonicStage::estimate (float* values, int n) noexcept
+{
+    n = std::min (n, 2);
+    float shaped[2] = { values[0], n > 1 ? values[1] : 0.0f };
+    if (biased)
+        shapeBiased (shaped, 2, dk, norm, bias, tb, 1.0f - residualReduction);
+    else
+        shapePlain (shaped, 2, k, 1.0f - residualReduction);
+
+    for (int j = 0; j < n; ++j)
+    {
+        estimateRing[j][estimateIndex] = bias != 0.0f ? blockDc (shaped[j], estimateDc[j], dcCoefficient) : shaped[j];
+        values[j] = estimateRing[j][(estimateIndex - latency) & (ringSize - 1)];
+    }
+    estimateIndex = (estimateIndex + 1) & (ringSize - 1);
 }
 
 void HarmonicStage::reset() noexcept
@@ -208,6 +225,11 @@ void HarmonicStage::resetFilters() noexcept
 
     for (auto& st : dcState)
         st[0] = st[1] = 0.0f;
+    for (auto& st : estimateDc)
+        st[0] = st[1] = 0.0f;
+    for (auto& channel : estimateRing)
+        std::fill (std::begin (channel), std::end (channel), 0.0f);
+    estimateIndex = 0;
 }
 
 void HarmonicStage::copyRingFrom (const HarmonicStage& other) noexcept

@@ -33,6 +33,13 @@ public:
 
     /** Processes numSamples consecutive samples of n channels in place, with one drive per sample. */
     void processBlock (float* const* channels, int n, int numSamples, const float* drives) noexcept;
+    /** processBlock at the stage's own drive. */
+    void processBlock (float* const* channels, int n, int numSamples) noexcept;
+
+    /** A cheap stand-in for what the oversampled stage adds, for a detector to hear: the
+        residual of n channel values at the base rate, with its own DC blocker, replaced by the
+        ones given getLatency() calls ago, as late as the oversampled residual comes. */
+    void estimate (float* values, int n) noexcept;
 
     /** Filters, DC blocker and ring. */
     void reset() noexcept;
@@ -89,6 +96,8 @@ private:
     template <typename DriveAt>
     void oversample (float* const* channels, int n, int count, DriveAt&& driveAt) noexcept;
     void removeDc (float* const* channels, int n, int count) noexcept;
+    template <typename DriveAt>
+    void processRuns (float* const* channels, int n, int numSamples, DriveAt&& driveAt) noexcept;
 
     std::array<HalfBandCascade, HalfBandCascade::maxStages> cascades;
     int selected = 0;
@@ -96,7 +105,9 @@ private:
     float dk = 1.0f, tb = 0.0f, norm = 1.0f;
     bool biased = false;
     float dcCoefficient = 0.0f;
-    float dcState[2][2] {};
+    float dcState[2][2] {}, estimateDc[2][2] {};
+    float estimateRing[2][ringSize] {};
+    int estimateIndex = 0;
     int latency = 0;
     int ringIndex = 0;
     float ring[2][ringSize] {};

@@ -166,6 +166,18 @@ void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexc
     if (pendingCount == 0)
         return;
 
+    if (gritActive)
+    {
+        float* grit[2] = { pendingGrit[0], pendingGrit[1] };
+        gritStage.processBlock (grit, n, pendingCount);
+        for (int j = 0; j < n; ++j)
+        {
+            auto* out = buf.io[j] + pendingStart;
+            for (int k = 0; k < pendingCount; ++k)
+                out[k] += residual (pendingGritScale[j][k] * grit[j][k], pendingG[k], pendingM[k]);
+        }
+    }
+
     if (colourActive)
     {
         float* z[2] = { pendingZ[0], pendingZ[1] };

@@ -15,8 +15,8 @@ namespace vise
     makeup and mix with their smoothers, the alignment of the clean path with the colour
     residual, and the metering. One sample at a time (`sample`) or, without grit and colour, a
     span at a time (`cleanSpan`). Samples taken one at a time wait in a run of at most a chunk:
-    `flush` adds the run's colour residual, which goes through the oversampler a run at a time, and
-    meters the run. */
+    `flush` adds the run's grit and colour residuals, which go through their oversamplers a run at
+    a time, and meters the run. The feedback detector hears a base-rate stand-in for the grit. */
 class OutputStage
 {
 public:
@@ -74,7 +74,7 @@ private:
 
     void shapeGrit (float grit) noexcept;
     template <int n>
-    void gritSample (const float* envelope, const float* wet, float* grit) noexcept;
+    void gritSample (const float* envelope, const float* wet, float* input, float* scale, float* heard) noexcept;
     template <int n>
     float colourSample (const BlockBuffers& buf, bool coloured, float colourAmt, const float* wet, float* z, MeterFeed* meter) noexcept;
     /** Meters `count` samples from `start`, whose output is already in place. */
@@ -91,29 +91,34 @@ private:
     EngineSmoother mix { 1.0f, 1.0f, 0, 0.0f, 0, false };
     EngineSmoother colour { 0.0f, 0.0f, 0, 0.0f, 0, false };
 
-    // Samples waiting for their colour residual and metering. A run is coloured throughout or not
-    // at all (colourActive), since starting or stopping the colour flushes it.
+    // Samples waiting for their grit and colour residuals and metering. A run is coloured
+    // throughout or not at all (colourActive), since starting or stopping the colour flushes it;
+    // grit starts and stops between blocks, after the last run was flushed.
     static constexpr int chunk = engineChunk;
     int pendingStart = 0, pendingCount = 0;
     float pendingZ[2][chunk] {};
     float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
     float pendingDry[2][chunk] {}, pendingGainDb[chunk] {};
+    float pendingGrit[2][chunk] {}, pendingGritScale[2][chunk] {};
 };
 
+// The grit's input and output scale for this sample, and the stand-in for its residual that the
+// feedback detector hears: the oversampled grit itself waits for the run. The drive rises with
+// the reduction and is divided out again; the level grows with it.
 template <int n>
-VISE_FORCE_INLINE void OutputStage::gritSample (const float* envelope, const float* wet, float* grit) noexcept
+VISE_FORCE_INLINE void OutputStage::gritSample (const float* envelope, const float* wet, float* input, float* scale, float* heard) noexcept
 {
-    // The drive rises with the reduction and is divided out again; the level grows with it.
-    float g[2] = { 1.0f, 1.0f };
     for (int j = 0; j < n; ++j)
     {
-        const auto pre = std::min (gritMaxDriveDb, envelope[j] * gritDrivePerDb);
-        g[j] = fastmath::dbToGain (pre);
-        grit[j] = wet[j] * g[j];
+        const auto g = fastmath::dbToGain (std::min (gritMaxDriveDb, envelope[j] * gritDrivePerDb));
+        input[j] = wet[j] * g;
+        scale[j] = std::clamp (gritMinLevel + gritLevelPerDb * envelope[j], gritMinLevel, 1.0f) / g;
     }
-    gritStage.process (grit, n);
+    // Heard as late as the oversampled grit comes, and scaled as that is.
+    float late[2] = { input[0], input[1] };
+    gritStage.estimate (late, n);
     for (int j = 0; j < n; ++j)
-        grit[j] = std::clamp (gritMinLevel + gritLevelPerDb * envelope[j], gritMinLevel, 1.0f) / g[j] * grit[j];
+        heard[j] = scale[j] * late[j];
 }
 
 // Starts or stops the colour stage, flushing the run the change ends; returns the drive for this
@@ -150,9 +155,9 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
         wet[j] = dry[j] * gain[j];
     }
 
-    float grit[2] = {};
+    float gritInput[2] = {}, gritScale[2] = {}, gritHeard[2] = {};
     if (gritActive)
-        gritSample<n> (envelope, wet, grit);
+        gritSample<n> (envelope, wet, gritInput, gritScale, gritHeard);
 
     float z[2] = {};
     const bool coloured = colourAmt > 0.0f;
@@ -162,24 +167,23 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
         pendingStart = i;
     for (int j = 0; j < n; ++j)
     {
-        previousOutput[j] = gritActive ? wet[j] + grit[j] : wet[j];
-        auto out = colourStage.align (j, mixClean (dry[j], wet[j], G, M));
-        if (gritActive)
-            out += residual (grit[j], G, M);
-        buf.io[j][i] = out;
+        previousOutput[j] = gritActive ? wet[j] + gritHeard[j] : wet[j];
+        buf.io[j][i] = colourStage.align (j, mixClean (dry[j], wet[j], G, M));
         pendingDry[j][pendingCount] = dry[j];
         pendingZ[j][pendingCount] = z[j];
+        pendingGrit[j][pendingCount] = gritInput[j];
+        pendingGritScale[j][pendingCount] = gritScale[j];
     }
     colourStage.advanceRing();
     lookaheadDelay.advance();
 
     pendingGainDb[pendingCount] = sampleGainDb;
+    pendingG[pendingCount] = G;
+    pendingM[pendingCount] = M;
     if (coloured)
     {
         pendingDrive[pendingCount] = drive;
         pendingScale[pendingCount] = colourAmt;
-        pendingG[pendingCount] = G;
-        pendingM[pendingCount] = M;
     }
     if (++pendingCount == chunk)
         flush (buf, n, meter);
