@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (ResizeCase { "1230x900", "1230 x 900", 1.5 },
                      ResizeCase { "400x300", "492 x 360", 0.6 },
                      ResizeCase { "3000x2000", "2460 x 1800", 3.0 }),
-    [] (const testing::TestParamInfo<ResizeCase>& info)
-    { return std::string (info.param.asked); });
+    [] (const testing::TestParamInfo<ResizeCase>& resize)
+    { return std::string (resize.param.asked); });
 
 TEST (HostEditor, RejectsAMissingBundleAndAMalformedSize)
 {

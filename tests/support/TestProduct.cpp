@@ -20,10 +20,10 @@ TestProduct::TestProduct (Options options, int initialLatency, float initialGain
     setPlayHead (&playHead);
 }
 
-void TestProduct::prepare (double rate, int blockSize)
+void TestProduct::prepare (double rate, int samplesPerBlock)
 {
-    setRateAndBufferSizeDetails (rate, blockSize);
-    prepareToPlay (rate, blockSize);
+    setRateAndBufferSizeDetails (rate, samplesPerBlock);
+    prepareToPlay (rate, samplesPerBlock);
 }
 
 void TestProduct::process (juce::AudioBuffer<float>& block)

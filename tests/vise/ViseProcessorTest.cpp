@@ -58,7 +58,9 @@ TEST (ViseProcessor, ExposesSeventeenParametersInHostOrder)
         EXPECT_FALSE (param->isMetaParameter()) << e.id;
         EXPECT_FALSE (param->isOrientationInverted()) << e.id;
         if (dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr)
+        {
             EXPECT_FLOAT_EQ (param->getNormalisableRange().interval, 0.0f) << e.id;
+        }
     }
 
     EXPECT_EQ (params.getLast(), processor.getBypassParameter());

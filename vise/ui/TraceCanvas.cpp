@@ -207,7 +207,7 @@ void TraceCanvas::Column::record (juce::Range<int> rows)
     if (rows.isEmpty())
         return;
 
-    if (count > 0 && (count == maxDrawn || drawn[count - 1].getEnd() >= rows.getStart() && rows.getEnd() >= drawn[count - 1].getStart()))
+    if (count > 0 && (count == maxDrawn || (drawn[count - 1].getEnd() >= rows.getStart() && rows.getEnd() >= drawn[count - 1].getStart())))
         drawn[count - 1] = drawn[count - 1].getUnionWith (rows);
     else
         drawn[count++] = rows;
@@ -270,13 +270,13 @@ juce::Rectangle<int> TraceCanvas::nextStrip (juce::Rectangle<int> strip) const
     return x < area.getRight() ? area.withLeft (x).withWidth (std::min (stripWidth, area.getRight() - x)) : juce::Rectangle<int>();
 }
 
-void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearest) const
+void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearestPixels) const
 {
     if (! frame.isValid())
         return;
 
     const auto toArea = juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight());
-    if (nearest)
+    if (nearestPixels)
         tarrow::drawNearest (g, frame, toArea);
     else
         g.drawImageTransformed (frame, toArea);

@@ -76,7 +76,7 @@ public:
 
     /** Draws the kept frame into g over (0, 0, w, h) in g's units (with the nearest pixels when
         it is stretched only for a moment). */
-    void drawFrame (juce::Graphics& g, float w, float h, bool nearest = false) const;
+    void drawFrame (juce::Graphics& g, float w, float h, bool nearestPixels = false) const;
 
     /** The frame pixels the last update may have changed, in rectangles `columnsPerRect` wide
         (each the height of what changed in its columns). */

@@ -109,6 +109,6 @@ INSTANTIATE_TEST_SUITE_P (
         ParamCase { "externalSc", nullptr, nullptr, { { "On", "On" } } },
         ParamCase { "color", formatPercent, parsePercent, { { "1%", "1%" }, { "100%", "100%" } } },
         ParamCase { "bypass", nullptr, nullptr, { { "On", "On" } } }),
-    [] (const testing::TestParamInfo<ParamCase>& info)
-    { return std::string (info.param.id); });
+    [] (const testing::TestParamInfo<ParamCase>& param)
+    { return std::string (param.param.id); });
 } // namespace

@@ -32,8 +32,9 @@ TEST (CrossfadeDelay, ZeroDelayPassesThroughAndAFixedDelayDelays)
 
     for (int n = 0; n < 10; ++n)
     {
-        EXPECT_EQ (d.push (0, 0.5f + n), 0.5f + n);
-        EXPECT_EQ (d.push (1, -1.0f - n), -1.0f - n);
+        const auto step = (float) n;
+        EXPECT_EQ (d.push (0, 0.5f + step), 0.5f + step);
+        EXPECT_EQ (d.push (1, -1.0f - step), -1.0f - step);
         d.advance();
     }
 

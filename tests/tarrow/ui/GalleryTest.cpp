@@ -87,7 +87,7 @@ public:
 
         // Keyboard focus needs a focused window; the ring is drawn as the widgets draw it.
         if (focused)
-            drawFocusRing (g, c.getBounds().toFloat().reduced (0.5f), c.getHeight() * 0.5f > 6.0f ? 5.0f : 2.5f);
+            drawFocusRing (g, c.getBounds().toFloat().reduced (0.5f), (float) c.getHeight() * 0.5f > 6.0f ? 5.0f : 2.5f);
 
         caption (label, (float) x, (float) (y + c.getHeight() + 13));
     }

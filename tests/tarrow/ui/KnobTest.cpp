@@ -318,8 +318,12 @@ TEST_F (KnobFixture, MenuOffersPasteOnlyForShortTextWithADigit)
         const auto menu = knob.buildContextMenu (clip);
 
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
             if (it.getItem().itemID == 4)
+            {
                 EXPECT_EQ (it.getItem().isEnabled, allowed) << clip;
+            }
+        }
     }
 
     const auto texts = [&]
