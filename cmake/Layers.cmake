@@ -7,6 +7,7 @@
 # definitions and options and their objects go into that target.
 
 set(CORVEL_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
+option(CORVEL_PCH "Precompiled headers for JUCE and the test frameworks" ON)
 
 # The module and every module it depends on, read from the modules' own declarations.
 function(corvel_juce_module_closure out)
@@ -61,6 +62,32 @@ function(corvel_add_layer name)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:CorvelCompressor,COMPILE_DEFINITIONS>)
     target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:CorvelCompressor,COMPILE_OPTIONS>)
     corvel_project_warnings("${compiled}")
+
+    # The JUCE headers the layer may include, its own and those of the layers it uses, parsed once
+    # for all its files.
+    set(headers)
+    foreach(module IN LISTS LAYER_JUCE)
+        list(APPEND headers <${module}/${module}.h>)
+    endforeach()
+    foreach(used IN LISTS LAYER_USES)
+        get_property(inherited TARGET ${used} PROPERTY CORVEL_JUCE_HEADERS)
+        list(APPEND headers ${inherited})
+    endforeach()
+    list(REMOVE_DUPLICATES headers)
+    set_property(TARGET ${name} PROPERTY CORVEL_JUCE_HEADERS ${headers})
+    corvel_precompile(${name} ${headers})
+endfunction()
+
+# Precompiled headers for a target of our own files only (off with -DCORVEL_PCH=OFF). The header
+# is compiled with the files' warning flags: -Wpedantic changes which macros exist, and a header
+# compiled without it would not be used.
+function(corvel_precompile target)
+    if(CORVEL_PCH AND ARGN)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+            target_compile_options(${target} PRIVATE ${CORVEL_WARNING_FLAGS})
+        endif()
+    endif()
 endfunction()
 
 # The layer's files: every header and source directly in the given folders (relative paths).

@@ -7,6 +7,8 @@ use_ccache() {
     # Clones in other folders (CI) share hits: paths are hashed relative to the clone.
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
     export CCACHE_NOHASHDIR=true
+    # Precompiled headers: their macros and timestamps must not keep the objects from hitting.
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
     echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
   fi
 }
