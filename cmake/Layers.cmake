@@ -87,6 +87,10 @@ function(corvel_precompile target)
         if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             target_compile_options(${target} PRIVATE ${CORVEL_WARNING_FLAGS})
         endif()
+        # Clang's header records the time it was built; ccache restores it at another.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
     endif()
 endfunction()
 

@@ -14,6 +14,7 @@ namespace
         return looksLikeUri (bundleOrUri) || bundleOrUri.trimCharactersAtEnd ("/").endsWithIgnoreCase (".lv2");
     }
 
+#if JUCE_PLUGINHOST_LV2
     /** The URI of the first plug-in an LV2 bundle's manifest declares ("<uri>" then "a lv2:Plugin"). */
     juce::String manifestPluginUri (const juce::File& bundle)
     {
@@ -33,6 +34,7 @@ namespace
 
         return {};
     }
+#endif
 } // namespace
 
 HostedPlugin::~HostedPlugin()
