@@ -72,21 +72,8 @@ public:
     template <typename Shaper>
     void process (const Lanes* in, Lanes* out, int count, Scratch& scratch, Shaper&& shaper) noexcept
     {
-        switch (numStages)
-        {
-            case 1:
-                run<1> (in, out, count, scratch, shaper);
-                break;
-            case 2:
-                run<2> (in, out, count, scratch, shaper);
-                break;
-            case 3:
-                run<3> (in, out, count, scratch, shaper);
-                break;
-            default:
-                run<4> (in, out, count, scratch, shaper);
-                break;
-        }
+        withConstant<maxStages> (numStages, [&] (auto stageCount) noexcept
+                                 { run<decltype (stageCount)::value> (in, out, count, scratch, shaper); });
     }
 
 private:
@@ -168,32 +155,16 @@ private:
             output (m, path.template step<sections> (input (m)));
     }
 
-    // Calls fn with a path's length as a compile-time constant.
-    template <typename Fn>
-    static void withLength (int length, Fn&& fn) noexcept
+    // Calls fn with value (1 to max; anything else counts as max) as a compile-time constant.
+    template <int max, typename Fn>
+    static void withConstant (int value, Fn&& fn) noexcept
     {
-        static_assert (maxPath == 6);
-        switch (length)
-        {
-            case 1:
-                fn (std::integral_constant<int, 1>());
-                break;
-            case 2:
-                fn (std::integral_constant<int, 2>());
-                break;
-            case 3:
-                fn (std::integral_constant<int, 3>());
-                break;
-            case 4:
-                fn (std::integral_constant<int, 4>());
-                break;
-            case 5:
-                fn (std::integral_constant<int, 5>());
-                break;
-            default:
-                fn (std::integral_constant<int, 6>());
-                break;
-        }
+        const auto clamped = value >= 1 && value <= max ? value : max;
+        forEachStage<max> ([&] (auto index) noexcept
+                           {
+            constexpr int candidate = decltype (index)::value + 1;
+            if (candidate == clamped)
+                fn (std::integral_constant<int, candidate>()); });
     }
 
     // Calls fn with each stage index from 0 to count - 1 as a compile-time constant.
@@ -225,7 +196,7 @@ private:
             auto* dst = scratch.lanes[s & 1];
             const auto input = [src] (int m) noexcept
             { return Lanes::twice (src[m]); };
-            withLength (path.length, [&] (auto sections) noexcept
+            withConstant<maxPath> (path.length, [&] (auto sections) noexcept
                         {
                 constexpr int length = decltype (sections)::value;
                 if constexpr (s == last)
@@ -259,7 +230,7 @@ private:
                 else
                     return Lanes::pairOf (from[m << 1], from[(m << 1) + 1]);
             };
-            withLength (path.length, [&] (auto sections) noexcept
+            withConstant<maxPath> (path.length, [&] (auto sections) noexcept
                         { runPath<decltype (sections)::value> (path, count << s, input, [&] (int m, Lanes y) noexcept
                                                                {
                     dst[m] = Lanes::lowHalf ((delay + y) * half);
