@@ -64,33 +64,54 @@ function(corvel_add_layer name)
     corvel_project_warnings("${compiled}")
 
     # The JUCE headers the layer may include, its own and those of the layers it uses, parsed once
-    # for all its files.
-    set(headers)
-    foreach(module IN LISTS LAYER_JUCE)
-        list(APPEND headers <${module}/${module}.h>)
-    endforeach()
+    # for all its files. Modules another one already includes are left out, so that layers which
+    # may use the same modules name the same headers and share one precompiled header.
+    set(usable ${LAYER_JUCE})
     foreach(used IN LISTS LAYER_USES)
-        get_property(inherited TARGET ${used} PROPERTY CORVEL_JUCE_HEADERS)
-        list(APPEND headers ${inherited})
+        get_property(inherited TARGET ${used} PROPERTY CORVEL_JUCE_MODULES)
+        list(APPEND usable ${inherited})
     endforeach()
-    list(REMOVE_DUPLICATES headers)
-    set_property(TARGET ${name} PROPERTY CORVEL_JUCE_HEADERS ${headers})
+    list(REMOVE_DUPLICATES usable)
+    set_property(TARGET ${name} PROPERTY CORVEL_JUCE_MODULES ${usable})
+    set(included)
+    foreach(module IN LISTS usable)
+        corvel_juce_module_closure(closure ${module})
+        list(REMOVE_ITEM closure ${module})
+        list(APPEND included ${closure})
+    endforeach()
+    set(headers)
+    foreach(module IN LISTS usable)
+        if(NOT module IN_LIST included)
+            list(APPEND headers <${module}/${module}.h>)
+        endif()
+    endforeach()
+    list(SORT headers)
     corvel_precompile(${name} ${headers})
 endfunction()
 
 # Precompiled headers for a target of our own files only (off with -DCORVEL_PCH=OFF). The header
 # is compiled with the files' warning flags: -Wpedantic changes which macros exist, and a header
-# compiled without it would not be used.
+# compiled without it would not be used. Targets naming the same headers share the first one's:
+# each is about 300 MB and 15 s of GCC. A shared header that does not fit a target's flags is
+# refused (-Winvalid-pch, an error here), never silently replaced by the text.
 function(corvel_precompile target)
-    if(CORVEL_PCH AND ARGN)
+    if(NOT CORVEL_PCH OR NOT ARGN)
+        return()
+    endif()
+    string(MD5 key "${ARGN}")
+    get_property(owner GLOBAL PROPERTY CORVEL_PCH_OWNER_${key})
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
         target_precompile_headers(${target} PRIVATE ${ARGN})
-        if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-            target_compile_options(${target} PRIVATE ${CORVEL_WARNING_FLAGS})
-        endif()
-        # Clang's header records the time it was built; ccache restores it at another.
-        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-        endif()
+        set_property(GLOBAL PROPERTY CORVEL_PCH_OWNER_${key} ${target})
+    endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE ${CORVEL_WARNING_FLAGS})
+    endif()
+    # Clang's header records the time it was built; ccache restores it at another.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     endif()
 endfunction()
 
