@@ -1,4 +1,5 @@
 #include "tarrow/presets/TempHome.h"
+#include "tarrow/presets/UserSettings.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -36,5 +37,12 @@ int main (int argc, char** argv)
     ignoreXProtocolErrors();
 #endif
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    // The shared settings write what they still hold when the process ends, after the temporary
+    // home is gone, and would leave a folder of it behind: write them while it exists.
+    if (auto& settings = tarrow::getUserSettings(); settings.needsToBeSaved())
+        settings.writeToDisk();
+
+    return result;
 }
