@@ -39,10 +39,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
 
-    // The shared settings write what they still hold when the process ends, after the temporary
-    // home is gone, and would leave a folder of it behind: write them while it exists.
-    if (auto& settings = tarrow::getUserSettings(); settings.needsToBeSaved())
-        settings.writeToDisk();
+    // The shared settings would write what they still hold when the process ends, into the
+    // temporary home they were first used in, which is gone by then: writing would recreate it.
+    tarrow::getUserSettings().setNeedsToBeSaved (false);
 
     return result;
 }
