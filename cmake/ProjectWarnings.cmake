@@ -4,8 +4,8 @@ set(CORVEL_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Wunused -Wimplicit-fallthrough -Werror)
 
-# Clang warns about other things than GCC: its fuzz build reports them without failing.
-if(CORVEL_FUZZ)
+# Clang warns about other things than GCC: its instrumented build reports them without failing.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(REMOVE_ITEM CORVEL_WARNING_FLAGS -Werror)
 endif()
 

@@ -32,3 +32,11 @@ build() {
   echo "== build $folder $*"
   cmake --build "$folder" --parallel 2 "${targets[@]}"
 }
+
+# usage: configure_asan
+# The AddressSanitizer and UBSan build (build-asan) holds the unit tests and the libFuzzer
+# harnesses: clang, everything instrumented for coverage as well, so JUCE compiles once for both.
+configure_asan() {
+  CC=clang CXX=clang++ configure build-asan RelWithDebInfo -DBUILD_TESTING=ON -DCORVEL_BENCHMARKS=OFF \
+    -DCORVEL_SANITIZE=ON -DCORVEL_FUZZ=ON
+}

@@ -529,7 +529,10 @@ void Knob::animate()
 
 bool Knob::frame (float dt)
 {
-    const bool moved = shownValue.advance (dt) | hover.advance (dt) | dragGlow.advance (dt);
+    // Every animation advances, whichever of them moved.
+    bool moved = shownValue.advance (dt);
+    moved |= hover.advance (dt);
+    moved |= dragGlow.advance (dt);
 
     if (moved)
         repaint();

@@ -168,7 +168,7 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 
 //==============================================================================
 PresetBrowser::PresetBrowser (TarrowProcessor& p, juce::Component& anchorComponent)
-    : processor (p), presets (p.presetManager), anchor (anchorComponent)
+    : presets (p.presetManager), anchor (anchorComponent)
 {
     setTitle ("Preset browser");
     setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");

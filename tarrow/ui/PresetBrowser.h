@@ -153,7 +153,6 @@ private:
     void paintHeaderRow (juce::Graphics&, const BrowserRow&, int width, int height);
     void paintPresetRow (juce::Graphics&, const BrowserRow&, int width, int height);
 
-    TarrowProcessor& processor;
     PresetManager& presets;
     juce::Component& anchor;
     std::vector<BrowserRow> rows;

@@ -89,7 +89,9 @@ void ToggleChip::animate()
 
 bool ToggleChip::frame (float dt)
 {
-    const bool moved = hover.advance (dt) | state.advance (dt);
+    // Both animations advance, whichever of them moved.
+    bool moved = hover.advance (dt);
+    moved |= state.advance (dt);
 
     if (moved)
         repaint();

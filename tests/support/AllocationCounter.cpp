@@ -3,8 +3,15 @@
 #include <cstdlib>
 #include <new>
 
-// The sanitizers own the allocator and intercept malloc themselves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers own the allocator and intercept malloc themselves (GCC and clang say so
+// differently).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVEL_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(CORVEL_SANITIZED_ALLOCATOR)
 #define CORVEL_COUNTS_ALLOCATIONS 0
 #else
 #define CORVEL_COUNTS_ALLOCATIONS 1
@@ -16,11 +23,13 @@ namespace
 thread_local bool armed = false;
 thread_local std::size_t calls = 0;
 
+#if CORVEL_COUNTS_ALLOCATIONS
 inline void countCall() noexcept
 {
     if (armed)
         ++calls;
 }
+#endif
 } // namespace
 
 #if CORVEL_COUNTS_ALLOCATIONS

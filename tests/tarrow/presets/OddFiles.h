@@ -120,7 +120,7 @@ inline std::vector<OddFile> oddFiles (const TempHome& home)
           { makeLink (f, elsewhere); } },
         { "a folder", [] (const juce::File& f)
           { f.getChildFile ("inside").create(); } },
-        { "a file over the limit", [limit] (const juce::File& f)
+        { "a file over the limit", [] (const juce::File& f)
           { writePaddedPreset (f, limit + 1, "F:Peak Catcher"); } },
     };
 }
