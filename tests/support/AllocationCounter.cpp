@@ -20,14 +20,14 @@
 namespace
 {
 // Plain thread-locals: no constructor, so touching them from malloc never allocates.
-thread_local bool armed = false;
-thread_local std::size_t calls = 0;
+thread_local bool countingArmed = false;
+thread_local std::size_t countedCalls = 0;
 
 #if CORVEL_COUNTS_ALLOCATIONS
 inline void countCall() noexcept
 {
-    if (armed)
-        ++calls;
+    if (countingArmed)
+        ++countedCalls;
 }
 #endif
 } // namespace
@@ -113,13 +113,13 @@ namespace testing_support
 {
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
-    calls = 0;
-    armed = true;
+    countedCalls = 0;
+    countingArmed = true;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
-    armed = false;
+    countingArmed = false;
 }
 
 bool ScopedAllocationCounter::isAvailable()
@@ -129,6 +129,6 @@ bool ScopedAllocationCounter::isAvailable()
 
 std::size_t ScopedAllocationCounter::count() const
 {
-    return calls;
+    return countedCalls;
 }
 } // namespace testing_support

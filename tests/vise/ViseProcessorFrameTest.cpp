@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 256;
+constexpr double frameRate = 48000.0;
+constexpr int frameBlock = 256;
 
 float tone (juce::int64 n) { return 0.5f * std::sin (0.031f * static_cast<float> (n)); }
 
@@ -27,19 +27,19 @@ struct Session
     std::vector<float> run (int blocks)
     {
         std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::AudioBuffer<float> buffer (2, frameBlock);
         juce::MidiBuffer midi;
 
         for (int b = 0; b < blocks; ++b)
         {
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < frameBlock; ++i)
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.setSample (ch, i, signal (sample + i));
 
             processor.processBlock (buffer, midi);
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < frameBlock; ++i)
                 out.push_back (buffer.getSample (0, i));
-            sample += block;
+            sample += frameBlock;
         }
 
         return out;
@@ -56,8 +56,8 @@ TEST (ViseProcessorFrame, BypassIsLatencyAlignedAndSwitchingOnIsClickFree)
     s.set ("threshold", "-30 dB");
     s.set ("ratio", "8");
     s.set ("bypass", "On");
-    s.processor.setRateAndBufferSizeDetails (rate, block);
-    s.processor.prepareToPlay (rate, block);
+    s.processor.setRateAndBufferSizeDetails (frameRate, frameBlock);
+    s.processor.prepareToPlay (frameRate, frameBlock);
 
     const auto latency = s.processor.getLatencySamples();
     EXPECT_GE (latency, 240);
@@ -105,8 +105,8 @@ TEST (ViseProcessorFrame, ResetDuringPlaybackNeverSteps)
 {
     constexpr float amplitude = 0.3f, frequency = 200.0f;
     const auto sine = [=] (juce::int64 n)
-    { return amplitude * std::sin (juce::MathConstants<float>::twoPi * frequency * static_cast<float> (n) / static_cast<float> (rate)); };
-    const auto inputSteepest = amplitude * juce::MathConstants<float>::twoPi * frequency / static_cast<float> (rate);
+    { return amplitude * std::sin (juce::MathConstants<float>::twoPi * frequency * static_cast<float> (n) / static_cast<float> (frameRate)); };
+    const auto inputSteepest = amplitude * juce::MathConstants<float>::twoPi * frequency / static_cast<float> (frameRate);
 
     for (const auto* lookahead : { "0 ms", "5 ms", "20 ms" })
     {
@@ -114,8 +114,8 @@ TEST (ViseProcessorFrame, ResetDuringPlaybackNeverSteps)
         s.signal = sine;
         s.set ("lookahead", lookahead);
         s.set ("makeup", "-4.5 dB"); // the settled output about as loud as the input
-        s.processor.setRateAndBufferSizeDetails (rate, block);
-        s.processor.prepareToPlay (rate, block);
+        s.processor.setRateAndBufferSizeDetails (frameRate, frameBlock);
+        s.processor.prepareToPlay (frameRate, frameBlock);
 
         auto out = s.run (200);
         const auto settledSteepest = steepestStep (out, out.size() - 9600, out.size());
@@ -146,7 +146,7 @@ TEST (ViseProcessorFrame, SwitchingTheEffectOnNeverOvershoots)
         return 10.0 * std::log10 (sum / window + 1e-30);
     };
     const auto dryDb = 20.0 * std::log10 (amplitude / std::sqrt (2.0));
-    const auto secondBlocks = static_cast<int> (rate) / block;
+    const auto secondBlocks = static_cast<int> (frameRate) / frameBlock;
 
     for (const auto* style : { "Clean", "Punch", "Glue", "Opto", "Vintage" })
     {
@@ -159,8 +159,8 @@ TEST (ViseProcessorFrame, SwitchingTheEffectOnNeverOvershoots)
             s.set ("attack", attack);
             s.set ("style", style);
             s.set ("bypass", "On");
-            s.processor.setRateAndBufferSizeDetails (rate, block);
-            s.processor.prepareToPlay (rate, block);
+            s.processor.setRateAndBufferSizeDetails (frameRate, frameBlock);
+            s.processor.prepareToPlay (frameRate, frameBlock);
             s.run (3 * secondBlocks);
 
             s.set ("bypass", "Off");
@@ -168,7 +168,7 @@ TEST (ViseProcessorFrame, SwitchingTheEffectOnNeverOvershoots)
             const auto settledDb = rmsDb (on, on.size() - window);
 
             double loudest = -300.0;
-            for (size_t n = 0; n + window < static_cast<size_t> (rate); n += 48)
+            for (size_t n = 0; n + window < static_cast<size_t> (frameRate); n += 48)
                 loudest = std::max (loudest, rmsDb (on, n));
 
             EXPECT_LE (loudest, std::max (dryDb, settledDb) + 0.5)
@@ -195,8 +195,8 @@ TEST (ViseProcessorFrameThreads, LookaheadChangesReachTheHostFromTheMessageThrea
     for (const auto audioRunning : { false, true })
     {
         Session s;
-        s.processor.setRateAndBufferSizeDetails (rate, block);
-        s.processor.prepareToPlay (rate, block);
+        s.processor.setRateAndBufferSizeDetails (frameRate, frameBlock);
+        s.processor.prepareToPlay (frameRate, frameBlock);
         Watcher watcher;
         s.processor.addListener (&watcher);
         const auto expected = s.processor.getLatencySamples() + 480;

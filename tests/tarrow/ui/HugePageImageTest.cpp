@@ -6,14 +6,14 @@ using tarrow::HugePageImageType;
 
 namespace
 {
-struct Case
+struct ImageCase
 {
     juce::Image::PixelFormat format;
     int width, height;
     bool large; // at least one huge page of pixels
 };
 
-const Case cases[] {
+const ImageCase imageCases[] {
     { juce::Image::RGB, 17, 9, false },
     { juce::Image::ARGB, 17, 9, false },
     { juce::Image::SingleChannel, 17, 9, false },
@@ -23,14 +23,14 @@ const Case cases[] {
     { juce::Image::ARGB, 1024, 512, true }, // exactly one huge page
 };
 
-juce::String describe (const Case& c) { return juce::String (c.width) + "x" + juce::String (c.height) + " format " + juce::String ((int) c.format); }
+juce::String describe (const ImageCase& c) { return juce::String (c.width) + "x" + juce::String (c.height) + " format " + juce::String ((int) c.format); }
 } // namespace
 
 // Whatever memory holds them, the images are laid out, cleared, drawn into and copied exactly as
 // software images are.
 TEST (HugePageImage, BehavesAsASoftwareImage)
 {
-    for (const auto& c : cases)
+    for (const auto& c : imageCases)
     {
         SCOPED_TRACE (describe (c).toStdString());
         juce::Image image (c.format, c.width, c.height, true, HugePageImageType());

@@ -69,7 +69,7 @@ float bursts (int i, int ch, float fs)
     return std::fmod (t, 0.09f) < 0.02f ? 0.5f * std::sin (twoPi * 500.0f * t + 0.5f * (float) ch) : 0.0f;
 }
 
-struct Case
+struct RenderCase
 {
     Signal signal;
     int style;
@@ -89,7 +89,7 @@ std::uint64_t fnv (std::uint64_t h, const void* data, size_t size)
 // Renders the case in blocks of varying size with a change of attack, threshold, makeup and mix
 // halfway (so the smoothers ramp), and hashes output, meter records and latency. The output
 // samples are appended to `samples`.
-std::uint64_t render (const Case& c, std::vector<float>& samples)
+std::uint64_t render (const RenderCase& c, std::vector<float>& samples)
 {
     vise::EngineSettings s;
     s.style = c.style;
@@ -171,9 +171,9 @@ std::uint64_t render (const Case& c, std::vector<float>& samples)
     return fnv (h, &latency, sizeof (latency));
 }
 
-std::vector<Case> allCases()
+std::vector<RenderCase> allCases()
 {
-    std::vector<Case> cases;
+    std::vector<RenderCase> cases;
     for (const auto rate : { 44100.0, 96000.0 })
         for (const auto signal : signals)
             for (int style = 0; style < vise::numStyles; ++style)

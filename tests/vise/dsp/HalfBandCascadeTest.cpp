@@ -6,14 +6,14 @@
 namespace
 {
 using Lanes = vise::HalfBandCascade::Lanes;
-Lanes buffer[64];
-vise::HalfBandCascade::Scratch scratch;
+Lanes laneBuffer[64];
+vise::HalfBandCascade::Scratch laneScratch;
 
-// `count` samples of two channels in `buffer` up, through `shaper` value by value, and down.
+// `count` samples of two channels in `laneBuffer` up, through `shaper` value by value, and down.
 template <typename Shaper>
 void pass (vise::HalfBandCascade& cascade, int count, Shaper&& shaper)
 {
-    cascade.process (buffer, buffer, count, scratch, [&] (float* pairs, auto numValues, int)
+    cascade.process (laneBuffer, laneBuffer, count, laneScratch, [&] (float* pairs, auto numValues, int)
                      {
         for (int k = 0; k < decltype (numValues)::value; ++k)
             pairs[k] = shaper (pairs[k]); });
@@ -69,10 +69,10 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
                     refUp.setSample ((int) ch, (int) k, shaper (refUp.getSample ((int) ch, (int) k)));
             reference.processSamplesDown (block);
 
-            buffer[0] = Lanes::of (actual[0], actual[1]);
+            laneBuffer[0] = Lanes::of (actual[0], actual[1]);
             pass (cascade, 1, shaper);
-            actual[0] = buffer[0].lane (0);
-            actual[1] = buffer[0].lane (1);
+            actual[0] = laneBuffer[0].lane (0);
+            actual[1] = laneBuffer[0].lane (1);
 
             ASSERT_NEAR (actual[0], expected[0], tolerance) << stages << " stages, sample " << i;
             ASSERT_NEAR (actual[1], expected[1], tolerance) << stages << " stages, sample " << i;
@@ -87,11 +87,11 @@ TEST (HalfBandCascade, MatchesTheOversamplerSampleForSample)
         juce::dsp::AudioBlock<float> block (channels, 2, 1);
         reference.processSamplesUp (block);
         reference.processSamplesDown (block);
-        buffer[0] = Lanes::of (actual[0], actual[1]);
+        laneBuffer[0] = Lanes::of (actual[0], actual[1]);
         pass (cascade, 1, [] (float x)
               { return x; });
-        actual[0] = buffer[0].lane (0);
-        actual[1] = buffer[0].lane (1);
+        actual[0] = laneBuffer[0].lane (0);
+        actual[1] = laneBuffer[0].lane (1);
         EXPECT_NEAR (actual[0], expected[0], tolerance);
         EXPECT_NEAR (actual[1], expected[1], tolerance);
     }
@@ -118,7 +118,7 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
             const auto fade = position < 150 ? 1.0f : std::exp (-0.05f * (float) (position - 150));
             left[i] = 0.7f * fade * std::sin (0.07f * (float) position);
             right[i] = -0.4f * fade * std::cos (0.11f * (float) position);
-            buffer[i] = Lanes::of (left[i], right[i]);
+            laneBuffer[i] = Lanes::of (left[i], right[i]);
         }
 
         float* channels[2] = { left, right };
@@ -134,8 +134,8 @@ TEST (HalfBandCascade, MatchesTheOversamplerInRuns)
 
         for (int i = 0; i < count; ++i)
         {
-            ASSERT_NEAR (buffer[i].lane (0), left[i], tolerance) << "run of " << count << ", sample " << i;
-            ASSERT_NEAR (buffer[i].lane (1), right[i], tolerance) << "run of " << count << ", sample " << i;
+            ASSERT_NEAR (laneBuffer[i].lane (0), left[i], tolerance) << "run of " << count << ", sample " << i;
+            ASSERT_NEAR (laneBuffer[i].lane (1), right[i], tolerance) << "run of " << count << ", sample " << i;
         }
     }
 }
