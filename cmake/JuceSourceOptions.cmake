@@ -1,9 +1,20 @@
-# JUCE's module sources compiled at -O1 for the targets of one folder (source properties reach
-# only the folder they are set for). They build in half the time; Debug keeps its -O0.
-function(corvel_juce_sources_at_o1 folder)
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        file(GLOB sources ${JUCE_MODULES_DIR}/*/juce_*.cpp)
-        set_property(SOURCE ${sources} DIRECTORY ${folder}
-            APPEND PROPERTY COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1>)
+# JUCE's module sources compiled at another optimisation level for the targets of one folder
+# (source properties reach only the folder they are set for); Debug keeps its -O0.
+# usage: corvel_juce_sources_at(folder level [ONLY module...] [EXCEPT module...])
+function(corvel_juce_sources_at folder level)
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "ONLY;EXCEPT")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        return()
     endif()
+    file(GLOB sources ${JUCE_MODULES_DIR}/*/juce_*.cpp)
+    if(ARG_ONLY)
+        list(JOIN ARG_ONLY "|" only)
+        list(FILTER sources INCLUDE REGEX "/(${only})/[^/]*$")
+    endif()
+    if(ARG_EXCEPT)
+        list(JOIN ARG_EXCEPT "|" except)
+        list(FILTER sources EXCLUDE REGEX "/(${except})/[^/]*$")
+    endif()
+    set_property(SOURCE ${sources} DIRECTORY ${folder}
+        APPEND PROPERTY COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:${level}>)
 endfunction()
