@@ -1,6 +1,9 @@
 #include "tarrow/params/TextFormats.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tarrow::params
 {
@@ -76,9 +79,37 @@ juce::String formatFrequency (float hz)
     return juce::String (hz, 2) + " Hz";
 }
 
+double readNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const auto* first = utf8.data();
+    const auto* last = first + utf8.size();
+
+    // The number's own parser takes a '-' but no '+'.
+    if (first != last && *first == '+')
+        ++first;
+
+    auto value = 0.0;
+    const auto [end, error] = std::from_chars (first, last, value);
+
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+
+    if (error == std::errc::result_out_of_range)
+    {
+        const auto exponent = std::find_if (first, end, [] (char c)
+                                            { return c == 'e' || c == 'E'; });
+        const bool tiny = exponent != end && exponent + 1 != end && exponent[1] == '-';
+        const auto magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return *first == '-' ? -magnitude : magnitude;
+    }
+
+    return value;
+}
+
 float parseNumber (const juce::String& text)
 {
-    return text.retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.').getFloatValue();
+    return static_cast<float> (readNumber (text.retainCharacters ("0123456789.,-+eE").replaceCharacter (',', '.')));
 }
 
 float parseDecibels (const juce::String& text) { return parseNumber (text.trim()); }

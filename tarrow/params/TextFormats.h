@@ -21,6 +21,12 @@ juce::String formatTime (float milliseconds);
 juce::String formatRatio (float ratio);
 juce::String formatFrequency (float hertz);
 
+/** The leading number of a text after any white space, '.' as the decimal point whatever the
+    locale (0 if none; an exponent out of range gives an infinity or 0). JUCE's own reader
+    overflows a signed int on an exponent of ten digits or more, so text from outside is read
+    here. */
+double readNumber (const juce::String& text);
+
 /** Keeps only digits, '.', ',', '-', '+', 'e', 'E', reads ',' as '.', and returns the leading
     number (0 if none). Every numeric parser ends with this step. */
 float parseNumber (const juce::String& text);

@@ -1,5 +1,7 @@
 #include "tarrow/presets/ParameterSnapshot.h"
 
+#include "tarrow/params/TextFormats.h"
+
 #include <cmath>
 
 namespace tarrow::snapshot
@@ -70,7 +72,7 @@ bool readFiniteNumber (const juce::var& value, double& result)
         if (! looksNumeric (text))
             return false;
 
-        result = text.getDoubleValue();
+        result = params::readNumber (text);
     }
     else if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
     {

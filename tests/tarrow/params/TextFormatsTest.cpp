@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tarrow::params;
 
 namespace
@@ -142,3 +144,37 @@ TEST (TextRoundTrip, EveryPrintedTimeParsesBackToWhatItShows)
         EXPECT_NEAR (parseFrequency (formatFrequency (hz)), hz, hz * 0.01f) << hz;
 }
 } // namespace
+
+TEST (TextFormats, ReadsNumbersLikeJuceWithoutItsOverflow)
+{
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
+        { "0.5", 0.5 },
+        { "  -18", -18.0 },
+        { "+3", 3.0 },
+        { "1e-05", 1.0e-5 },
+        { "2.5dB", 2.5 },
+        { "abc", 0.0 },
+        { "", 0.0 },
+        { "1e-9999999999", 0.0 },
+        { "-1e-9999999999", 0.0 },
+        { "1e9999999999", std::numeric_limits<double>::infinity() },
+        { "-1e+9999999999", -std::numeric_limits<double>::infinity() },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (readNumber (c.text), c.expected) << c.text;
+
+        // JUCE's reader agrees wherever its exponent fits an int.
+        if (! juce::String (c.text).contains ("99999"))
+        {
+            EXPECT_EQ (readNumber (c.text), juce::String (c.text).getDoubleValue()) << c.text;
+        }
+    }
+
+    EXPECT_EQ (parseNumber ("1e9999999999 dB"), std::numeric_limits<float>::infinity());
+}

@@ -735,7 +735,7 @@ TEST (PresetManager, SurvivesThousandsOfMutatedPresetFiles)
     ASSERT_TRUE (m.saveUserPreset ("Seed", "seed"));
     const auto seed = bytesOf (home.presetsFolder().getChildFile ("Seed.tarrowpreset"));
     const auto target = home.presetsFolder().getChildFile ("Fuzz.tarrowpreset");
-    const char* tokens[] = { "nan", "inf", "-inf", "1e309", "abc", "", "-1e-320", "1e38", "\"", ">" };
+    const char* tokens[] = { "nan", "inf", "-inf", "1e309", "1e9999999999", "abc", "", "-1e-320", "1e38", "\"", ">" };
     juce::Random random (4242);
 
     for (int i = 0; i < 2000; ++i)

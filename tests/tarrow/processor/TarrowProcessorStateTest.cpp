@@ -198,7 +198,8 @@ TEST (TarrowProcessorState, ForeignOrBrokenChunksChangeNothing)
 TEST (TarrowProcessorState, NonFiniteOrNonNumericValuesFallBackToDefaults)
 {
     TempHome home;
-    const char* badValues[] = { "nan", "NaN", "inf", "-inf", "1e999", "abc", "", "12abc", "0x10", "--3", "." };
+    // An exponent of ten digits overflowed JUCE's own number reader (undefined behaviour).
+    const char* badValues[] = { "nan", "NaN", "inf", "-inf", "1e999", "1e9999999999", "abc", "", "12abc", "0x10", "--3", "." };
 
     for (const auto* bad : badValues)
     {
@@ -236,7 +237,7 @@ TEST (TarrowProcessorState, SurvivesThousandsOfMutatedChunks)
     juce::MidiBuffer midi;
     juce::Random random (20261215);
 
-    const char* tokens[] = { "nan", "inf", "-inf", "1e309", "-1e309", "abc", "", "1e-320", "99999999", "-0", "\"", "<" };
+    const char* tokens[] = { "nan", "inf", "-inf", "1e309", "-1e309", "abc", "", "1e-320", "1e-9999999999", "99999999", "-0", "\"", "<" };
 
     for (int i = 0; i < 4000; ++i)
     {
