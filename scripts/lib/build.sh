@@ -13,6 +13,22 @@ use_ccache() {
   fi
 }
 
+# The number of parallel jobs: the machine's cores, bounded by its memory (a JUCE unit under the
+# sanitizers takes up to about 1.5 GB), never fewer than two. CORVEL_JOBS overrides it.
+build_jobs() {
+  if [ -n "${CORVEL_JOBS:-}" ]; then
+    echo "$CORVEL_JOBS"
+    return
+  fi
+  local cores avail_kb by_memory
+  cores=$(nproc 2>/dev/null || echo 2)
+  avail_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)
+  by_memory=$(( ${avail_kb:-0} / (1536 * 1024) ))
+  [ "$by_memory" -lt "$cores" ] && cores=$by_memory
+  [ "$cores" -lt 2 ] && cores=2
+  echo "$cores"
+}
+
 # usage: configure FOLDER BUILD_TYPE [cmake arguments...]
 configure() {
   local folder=$1 type=$2
@@ -30,7 +46,7 @@ build() {
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
   echo "== build $folder $*"
-  cmake --build "$folder" --parallel 2 "${targets[@]}"
+  cmake --build "$folder" --parallel "$(build_jobs)" "${targets[@]}"
 }
 
 # usage: configure_asan

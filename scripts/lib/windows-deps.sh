@@ -64,7 +64,7 @@ build_windows_deps() {
   # No SIMD: it needs an assembler, and the plug-in decodes no JPEG on the audio path.
   cmake -S "$jpeg" -B "$cache/build-jpeg" "${common[@]}" -Wno-dev -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF >/dev/null
-  flock /tmp/corvel-build.lock cmake --build "$cache/build-jpeg" --parallel 2 --target install >/dev/null
+  flock /tmp/corvel-build.lock cmake --build "$cache/build-jpeg" --parallel "$(build_jobs)" --target install >/dev/null
   # JUCE's loader asks for the library's internals (JPEG_INTERNALS), which are not installed.
   install -m 644 "$jpeg/jpegint.h" "$prefix/include/"
   # jconfig.h leaves `boolean` out when the Windows headers came first, but JUCE includes the
@@ -75,7 +75,7 @@ build_windows_deps() {
   echo "== build libpng for Windows"
   cmake -S "$png" -B "$cache/build-png" "${common[@]}" -Wno-dev -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF >/dev/null
-  flock /tmp/corvel-build.lock cmake --build "$cache/build-png" --parallel 2 --target install >/dev/null
+  flock /tmp/corvel-build.lock cmake --build "$cache/build-png" --parallel "$(build_jobs)" --target install >/dev/null
 
   touch "$prefix/.deps-done"
 }
