@@ -4,16 +4,11 @@ set(CORVEL_WARNING_FLAGS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
     -Wunused -Wimplicit-fallthrough -Werror)
 
-# Clang warns about other things than GCC: its instrumented build reports them without failing.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    list(REMOVE_ITEM CORVEL_WARNING_FLAGS -Werror)
-endif()
-
 # Source properties are seen only by targets of the folder they are set in: the root's (the
 # layers) and the caller's (tests, tools, benchmarks).
 function(corvel_project_warnings sources)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        set_source_files_properties(${sources} DIRECTORY ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
-            PROPERTIES COMPILE_OPTIONS "${CORVEL_WARNING_FLAGS}")
+        set_property(SOURCE ${sources} DIRECTORY ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
+            APPEND PROPERTY COMPILE_OPTIONS ${CORVEL_WARNING_FLAGS})
     endif()
 endfunction()

@@ -112,7 +112,7 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
 }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     if (index != 0)
         return nullptr;

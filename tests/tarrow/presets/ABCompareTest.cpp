@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -153,6 +155,8 @@ TEST (ABCompareThreads, HostStateCallsWhileTheEditorSwitchesAndEdits)
     auto& ab = p.abCompare;
     std::atomic<bool> done { false };
     std::atomic<int> saves { 0 }, malformed { 0 };
+    std::mutex savesLock;
+    std::condition_variable savesMade;
 
     const auto saveAndRestore = [&]
     {
@@ -164,7 +168,13 @@ TEST (ABCompareThreads, HostStateCallsWhileTheEditorSwitchesAndEdits)
             const auto whole = saved.hasType ("AB_COMPARE") && (active == 0 || active == 1) && saved.getNumChildren() <= 1
                                && (! other.isValid() || (other.hasType ("SNAPSHOT") && other.getNumChildren() == 16));
             malformed += whole ? 0 : 1;
-            if (++saves % 8 == 0)
+            int made;
+            {
+                const std::lock_guard<std::mutex> lock (savesLock);
+                made = ++saves;
+            }
+            savesMade.notify_all();
+            if (made % 8 == 0)
                 ab.readState (saved);
         }
     };
@@ -180,9 +190,11 @@ TEST (ABCompareThreads, HostStateCallsWhileTheEditorSwitchesAndEdits)
     }
 
     // On a busy machine the host thread may not have run yet: let it save a few times.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (saves.load() < 16 && juce::Time::getMillisecondCounter() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    {
+        std::unique_lock<std::mutex> lock (savesLock);
+        savesMade.wait_for (lock, std::chrono::seconds (5), [&]
+                            { return saves.load() >= 16; });
+    }
 
     done = true;
     host.join();

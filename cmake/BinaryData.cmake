@@ -1,0 +1,23 @@
+# JUCE's binary-data target rewrites its list of input files at every configure, which regenerates
+# the resources and relinks every binary. An unchanged list gets its old file back, time and all.
+# The list's place is JUCE's own, not an interface: it is checked after every configure.
+# usage: corvel_add_binary_data(target HEADER_NAME ... NAMESPACE ... SOURCES ...)
+function(corvel_add_binary_data target)
+    set(folder ${CMAKE_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode)
+    set(list_file ${folder}/input_file_list)
+    set(kept ${CMAKE_BINARY_DIR}/resource-list-kept)
+    if(EXISTS ${list_file})
+        file(COPY ${list_file} DESTINATION ${kept})
+    endif()
+    juce_add_binary_data(${target} ${ARGN})
+    if(NOT EXISTS ${list_file})
+        message(FATAL_ERROR "JUCE no longer writes ${list_file}: corvel_add_binary_data must learn where its list went")
+    endif()
+    if(EXISTS ${kept}/input_file_list)
+        file(READ ${list_file} written)
+        file(READ ${kept}/input_file_list old)
+        if(written STREQUAL old)
+            file(COPY ${kept}/input_file_list DESTINATION ${folder})
+        endif()
+    endif()
+endfunction()
