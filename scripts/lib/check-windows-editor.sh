@@ -70,6 +70,8 @@ declare -A plate_areas=(
 meter_area="746 90 66 200"    # peak readout and bars
 history_area="60 62 640 330"
 knob=(211 476)                # the Threshold knob's centre
+preset_field=(396 25)
+browser_area="230 60 360 200" # under the preset field, where its browser drops down
 
 scaled() { local s=$1; shift; awk -v s="$s" '{ for (i = 1; i <= NF; ++i) printf "%d%s", int($i * s + 0.5), (i < NF ? " " : "\n") }' <<< "$*"; }
 # The areas are passed as one word "x y w h" and split into the tool's four arguments.
@@ -114,7 +116,12 @@ run_editor() {
   for _ in $(seq 8); do xdotool mousemove_relative -- 0 -8; sleep 0.03; done
   xdotool mouseup 1
   sleep 0.5
-  shot dragged
+  shot dragged # the pointer still on the knob: the help line shows its help
+  read -r kx ky < <(scaled "$scale" "${preset_field[*]}")
+  xdotool mousemove $((x + kx)) $((y + ky)) click 1
+  sleep 0.7
+  shot browser
+  xdotool key Escape
   xdotool mousemove 1910 1390
 
   touch "$work/stop"
@@ -155,6 +162,12 @@ compare() {
   read -r d total < <(differing "$work/$1-playing.png" "$work/$1-dragged.png" "$(scaled "$scale" "185 450 55 82")")
   echo "  Threshold knob and value after the drag: $d pixels differ"
   [ "$d" -gt 0 ] || fail "$label: the Threshold knob did not follow the drag in the picture"
+  read -r d total < <(differing "$work/$1-playing.png" "$work/$1-dragged.png" "$(scaled "$scale" "8 572 400 24")")
+  echo "  help line with the pointer on the knob: $d pixels differ"
+  [ "$d" -gt 0 ] || fail "$label: the help line did not show the knob's help"
+  read -r d total < <(differing "$work/$1-dragged.png" "$work/$1-browser.png" "$(scaled "$scale" "$browser_area")")
+  echo "  preset browser after a click on the preset field: $d pixels differ"
+  [ $((d * 4)) -ge "$total" ] || fail "$label: the preset browser did not appear on a click"
   grep -q '^param: Threshold = -18.0 dB' "$work/$label.log" && fail "$label: the drag did not change Threshold"
   echo "  $(grep '^param: Threshold' "$work/$label.log" | tr -d '\r')"
 }
