@@ -16,6 +16,7 @@ namespace
         std::unique_ptr<CallbackTimer> timer; // only while a window is watched
         double lastFrameMs = 0.0;
         bool stalled = false;
+        bool checking = false; // inside the timer's callback: the timer is not deleted there
     };
 
     LinkState& linkState()
@@ -55,11 +56,12 @@ DisplayLink::Watch::Watch (juce::Component& window)
     auto& state = linkState();
     state.watches.push_back (this);
 
-    if (state.timer == nullptr)
+    if (state.watches.size() == 1)
     {
         state.lastFrameMs = nowMs();
-        state.timer = std::make_unique<CallbackTimer> ([]
-                                                       { DisplayLink::check (nowMs()); });
+        if (state.timer == nullptr)
+            state.timer = std::make_unique<CallbackTimer> ([]
+                                                           { DisplayLink::check (nowMs()); });
         state.timer->startTimerHz (watchHz);
     }
 }
@@ -71,7 +73,11 @@ DisplayLink::Watch::~Watch()
 
     if (state.watches.empty())
     {
-        state.timer.reset();
+        // A window can close inside a stand-in frame (a flush runs Windows' sent messages).
+        if (! state.checking)
+            state.timer.reset();
+        else if (state.timer != nullptr)
+            state.timer->stopTimer();
         state.stalled = false;
     }
 }
@@ -102,6 +108,17 @@ void DisplayLink::removeListener (Listener& listener) { erase (linkState().liste
 bool DisplayLink::isStalled() noexcept { return linkState().stalled; }
 
 void DisplayLink::check (double now)
+{
+    auto& state = linkState();
+    state.checking = true;
+    checkAt (now);
+    state.checking = false;
+
+    if (state.watches.empty())
+        state.timer.reset();
+}
+
+void DisplayLink::checkAt (double now)
 {
     auto& state = linkState();
 

@@ -63,5 +63,6 @@ public:
 
 private:
     DisplayLink() = delete;
+    static void checkAt (double nowMs);
 };
 } // namespace tarrow
