@@ -1,6 +1,7 @@
 #include "tarrow/presets/PresetManager.h"
 
 #include "tarrow/presets/ParameterSnapshot.h"
+#include "tarrow/presets/PortableName.h"
 #include "tarrow/presets/PresetSearch.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/presets/SmallFileReader.h"
@@ -212,16 +213,17 @@ std::unique_ptr<juce::XmlElement> PresetManager::makePresetXml (const juce::Stri
 
 bool PresetManager::userPresetExists (const juce::String& typedName) const
 {
+    // A device on Windows "exists" too, and a folder of that name is no preset.
     const auto fileName = presetStorage::legalPresetName (typedName);
-    return fileName.isNotEmpty()
-           && presetStorage::childFile (getPresetsFolder(), fileName + presetStorage::presetExtension).exists();
+    return fileName.isNotEmpty() && portableName::check (fileName) == portableName::Problem::none
+           && presetStorage::childFile (getPresetsFolder(), fileName + presetStorage::presetExtension).existsAsFile();
 }
 
 bool PresetManager::saveUserPreset (const juce::String& name, const juce::String& description)
 {
     const auto fileName = presetStorage::legalPresetName (name);
 
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || portableName::check (fileName) != portableName::Problem::none)
         return false;
 
     const auto folder = getPresetsFolder();
@@ -259,7 +261,7 @@ bool PresetManager::renamePreset (int index, const juce::String& newName)
     const auto entry = entries[static_cast<size_t> (index)];
     const auto fileName = presetStorage::legalPresetName (newName);
 
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || portableName::check (fileName) != portableName::Problem::none)
         return false;
 
     const auto target = presetStorage::childFile (entry.file.getParentDirectory(), fileName + presetStorage::presetExtension);

@@ -110,6 +110,10 @@ bool replaceFileSafely (const juce::File& link, const std::function<bool (juce::
     // is replaced instead.
     const auto target = followLinks (link);
 
+    // A folder of that name is the user's, even an empty one: never replaced by a file.
+    if (target.isDirectory())
+        return false;
+
     // A short hidden name that never matches the preset pattern, so a leftover is never listed
     // and a target name at the length limit still has room for it.
     const auto temp = target.getSiblingFile (".tarrow-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())

@@ -1,5 +1,7 @@
 #include "tarrow/ui/Fonts.h"
 
+#include "tarrow/ui/FontTables.h"
+
 #include <CorvelBinaryData.h>
 
 namespace tarrow
@@ -159,7 +161,7 @@ juce::Typeface::Ptr FontCache::get (Face face, bool tabular)
         const auto data = embeddedFace (face);
 
         if (data.data != nullptr && data.size > 0)
-            slot = juce::Typeface::createSystemTypefaceFor (data.data, (size_t) data.size);
+            slot = typefaceAtHheaSize (data.data, (size_t) data.size);
 
         if (slot != nullptr)
             ++numCreated;

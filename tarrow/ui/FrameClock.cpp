@@ -36,7 +36,11 @@ FrameClock::FrameClock (juce::Component& owner, std::function<bool (float)> onFr
 {
 }
 
-FrameClock::~FrameClock() { setSleeping (false); }
+FrameClock::~FrameClock()
+{
+    DisplayLink::removeListener (*this);
+    setSleeping (false);
+}
 
 void FrameClock::start()
 {
@@ -48,13 +52,17 @@ void FrameClock::start()
     lastMs = 0.0;
     skipped = 0.0f;
     running = true;
+    DisplayLink::addListener (*this);
     attachment = juce::VBlankAttachment (&component, [this]
-                                         { tick(); });
+                                         {
+                                             DisplayLink::frameArrived();
+                                             tick(); });
 }
 
 void FrameClock::stop()
 {
     attachment = juce::VBlankAttachment();
+    DisplayLink::removeListener (*this);
     running = false;
     setSleeping (wake != nullptr);
 }
@@ -81,6 +89,13 @@ void FrameClock::tick()
     const auto dt = lastMs <= 0.0 ? 1.0f / 60.0f : (float) juce::jlimit (0.0, (double) maxStep, (now - lastMs) * 0.001);
     lastMs = now;
     tick (dt);
+}
+
+void FrameClock::standInFrame()
+{
+    // A widget off screen gets no display frames either.
+    if (component.getPeer() != nullptr)
+        tick();
 }
 
 void FrameClock::setSleeping (bool shouldSleep)

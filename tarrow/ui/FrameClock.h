@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarrow/ui/DisplayLink.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarrow
@@ -14,7 +16,7 @@ namespace tarrow
 
     Thread safety: message thread only.
 */
-class FrameClock
+class FrameClock : private DisplayLink::Listener
 {
 public:
     FrameClock (juce::Component& owner, std::function<bool (float)> onFrame, std::function<bool()> wakeCheck = {});
@@ -27,7 +29,7 @@ public:
         this much time has gathered, with the time of the frames skipped added to the next one's
         step. A slower link's frames all call back, however unevenly they come. */
     void setMinimumInterval (float seconds) noexcept { minimumInterval = seconds; }
-    ~FrameClock();
+    ~FrameClock() override;
 
     /** Starts ticking (if not already); the callback returns false once everything settled. */
     void start();
@@ -46,6 +48,7 @@ public:
 
 private:
     void tick();
+    void standInFrame() override;
     void setSleeping (bool);
 
     juce::Component& component;

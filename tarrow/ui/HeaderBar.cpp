@@ -1,5 +1,6 @@
 #include "tarrow/ui/HeaderBar.h"
 
+#include "tarrow/presets/PortableName.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "tarrow/ui/Accessibility.h"
 #include "tarrow/ui/HeaderIcons.h"
@@ -41,8 +42,21 @@ namespace
         if (typed.trim().isEmpty())
             return "Type a name for the preset.";
 
-        if (presetStorage::legalPresetName (typed).isEmpty())
+        const auto fileName = presetStorage::legalPresetName (typed);
+
+        if (fileName.isEmpty())
             return "\"" + typed.trim() + "\" cannot be used as a file name. Use letters or digits.";
+
+        // Refused on every system, so that a presets folder can move to Windows whole.
+        switch (portableName::check (fileName))
+        {
+            case portableName::Problem::deviceName:
+                return "\"" + fileName + "\" is the name of a device on Windows and cannot name a preset. Choose another name.";
+            case portableName::Problem::endsInDotOrSpace:
+                return "\"" + fileName + "\" ends in a dot or a space, which Windows drops from file names. Choose another name.";
+            case portableName::Problem::none:
+                break;
+        }
 
         return {};
     }
@@ -376,11 +390,22 @@ juce::String HeaderBar::savePreset (const juce::String& name)
 
 juce::String HeaderBar::writePreset (const juce::String& name)
 {
-    if (! processor.presetManager.saveUserPreset (name, {}))
-        return "Could not save the preset: " + processor.presetManager.getPresetsFolder().getFullPathName()
-               + " cannot be written.";
+    auto& presets = processor.presetManager;
 
-    return {};
+    if (presets.saveUserPreset (name, {}))
+        return {};
+
+    // Says what stood in the way, as far as can be seen: a failure is never reported as a name in use.
+    const auto folder = presets.getPresetsFolder();
+    const auto fileName = presetStorage::legalPresetName (name) + presetStorage::presetExtension;
+
+    if (! folder.isDirectory())
+        return "Could not save the preset: the presets folder " + folder.getFullPathName() + " could not be made.";
+
+    if (presetStorage::childFile (folder, fileName).isDirectory())
+        return "Could not save the preset: " + folder.getFullPathName() + " holds a folder named \"" + fileName + "\".";
+
+    return "Could not save the preset: the file \"" + fileName + "\" could not be written in " + folder.getFullPathName() + ".";
 }
 
 void HeaderBar::showRenameDialog (int index)
@@ -417,7 +442,13 @@ juce::String HeaderBar::renamePreset (const juce::File& file, const juce::String
     if (fileName == entries[(size_t) index].name)
         return {};
 
-    if (presetStorage::childFile (file.getParentDirectory(), fileName + presetStorage::presetExtension).exists())
+    const auto target = presetStorage::childFile (file.getParentDirectory(), fileName + presetStorage::presetExtension);
+
+    // Where names ignore case (Windows), a new case names the same file.
+    if (target == file)
+        return "\"" + fileName + "\" differs from the preset's name only in case, which this system does not tell apart.";
+
+    if (target.existsAsFile())
         return "A preset named \"" + fileName + "\" already exists.";
 
     if (! presets.renamePreset (index, name))

@@ -2,6 +2,7 @@
 
 #include "tarrow/processor/TarrowProcessor.h"
 #include "tarrow/ui/CallbackTimer.h"
+#include "tarrow/ui/DisplayLink.h"
 #include "tarrow/ui/FooterBar.h"
 #include "tarrow/ui/HeaderBar.h"
 #include "tarrow/ui/LookAndFeel.h"
@@ -143,6 +144,9 @@ private:
         TarrowEditor& editor;
         juce::Component::SafePointer<juce::Component> attachedTo;
     } tabIntoControls { *this };
+
+    /** Keeps the window drawing where the display's refresh signal stalls. */
+    DisplayLink::Watch displayWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

@@ -24,6 +24,8 @@ public:
     juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
     /** How long the plug-in took to create its editor, in milliseconds. */
     double creationMilliseconds() const noexcept { return creationMs; }
+    /** The window itself (the host's editor window around the plug-in's view). */
+    juce::Component& window() { return *editor; }
     /** Where the window is on the screen. */
     juce::Rectangle<int> screenBounds() const { return editor->getScreenBounds(); }
 

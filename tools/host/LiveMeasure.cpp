@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <ctime>
 
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace juce
 {
 // JUCE's own dispatch of one event, which sleeps in poll() until there is one.
@@ -24,6 +31,14 @@ namespace
         timespec t {};
         return clock_gettime (clock, &t) == 0 ? (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9 : 0.0;
     }
+#elif JUCE_WINDOWS
+    // Kernel plus user time, counted in 100 ns steps.
+    double busySeconds (const FILETIME& kernel, const FILETIME& user)
+    {
+        const auto ticks = [] (const FILETIME& t)
+        { return ((juce::uint64) t.dwHighDateTime << 32) | (juce::uint64) t.dwLowDateTime; };
+        return (double) (ticks (kernel) + ticks (user)) * 1.0e-7;
+    }
 #endif
 
     juce::String percent (double v)
@@ -38,6 +53,17 @@ double processCpuSeconds()
     return clockSeconds (CLOCK_PROCESS_CPUTIME_ID);
 }
 double threadCpuSeconds() { return clockSeconds (CLOCK_THREAD_CPUTIME_ID); }
+#elif JUCE_WINDOWS
+double processCpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    return GetProcessTimes (GetCurrentProcess(), &created, &ended, &kernel, &user) ? busySeconds (kernel, user) : 0.0;
+}
+double threadCpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    return GetThreadTimes (GetCurrentThread(), &created, &ended, &kernel, &user) ? busySeconds (kernel, user) : 0.0;
+}
 #else
 double processCpuSeconds()
 {

@@ -181,7 +181,9 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
     const auto bounds = editor->screenBounds();
     const auto place = "window: " + juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
                        + juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds);
     std::cout << "editor created in: " << juce::String (editor->creationMilliseconds(), 1) << " ms\n"
+              << "display scale: " << juce::String (display != nullptr ? display->scale : 1.0, 2) << "\n"
               << place << "\nready" << std::endl;
     if (options.readyFile != juce::File() && ! options.readyFile.replaceWithText (place + "\n"))
     {
@@ -202,7 +204,7 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
 
     if (options.picture != juce::File())
     {
-        const auto picture = captureScreenArea (editor->screenBounds());
+        const auto picture = captureWindow (editor->window());
         options.picture.deleteFile();
         juce::FileOutputStream out (options.picture);
         if (! picture.isValid() || ! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))

@@ -6,6 +6,8 @@
 #include "HostedEditor.h"
 #include "HostedPlugin.h"
 #include "LiveSession.h"
+#include "PictureTools.h"
+#include "WindowsDpi.h"
 
 #include <algorithm>
 #include <iostream>
@@ -44,13 +46,17 @@ void usage()
                  "     size it settles at and the state's uiScale; then closes it)\n"
                  "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
                  "                   [--signal demo|tone|silence|none] [--scale F] [--set NAME=TEXT]...\n"
-                 "                   [--measure SECONDS] [--resize-sweep] [--blank-window]\n"
+                 "                   [--measure SECONDS] [--resize-sweep] [--blank-window] [--dpi-aware]\n"
                  "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
                  "     FILE exists; prints (and writes to the ready file) the window's place; at the end saves the\n"
                  "     window's picture and prints every parameter. --measure reports the process's CPU, the audio\n"
                  "     thread's and their difference over SECONDS; --resize-sweep drags the window from 100 % to 200 %\n"
                  "     and reports the message thread's CPU per step; either ends the session without FILE;\n"
-                 "     --blank-window measures an empty window of the host's own in place of the editor)\n";
+                 "     --blank-window measures an empty window of the host's own in place of the editor; --dpi-aware\n"
+                 "     (Windows) runs DPI-aware, as a DPI-aware DAW does, so the editor takes the display's scale)\n"
+                 "  corvel-host screen OUT.png X Y W H          (the X screen's picture of that area)\n"
+                 "  corvel-host picture-box PNG X Y W H [--level L]   (the box around pixels at least L bright)\n"
+                 "  corvel-host picture-diff A.png B.png [X Y W H]    (how many pixels differ)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -644,6 +650,11 @@ int runLive (const juce::StringArray& args)
                                                              { "tone", host::LiveSignal::tone } };
     for (int i = 1; i < args.size(); i += 2)
     {
+        if (args[i] == "--dpi-aware") // taken before any window exists (main)
+        {
+            --i;
+            continue;
+        }
         if (args[i] == "--resize-sweep" || args[i] == "--blank-window")
         {
             (args[i] == "--resize-sweep" ? options.resizeSweep : options.blankWindow) = true;
@@ -693,17 +704,26 @@ int main (int argc, char* argv[])
         internWindowManagerAtoms();
 #endif
 
-    juce::ScopedJuceInitialiser_GUI juce;
-
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.size() > 1 && args[0] == "live" && args.contains ("--dpi-aware") && ! host::makeProcessDpiAware())
+        return fail ("--dpi-aware: this system cannot make the process DPI-aware (Windows only)");
+
+    juce::ScopedJuceInitialiser_GUI juce;
 
     if (args.isEmpty())
         return usage(), 2;
 
     const auto command = args[0];
     args.remove (0);
+
+    if (host::isPictureCommand (command))
+    {
+        const auto status = host::runPictureCommand (command, args);
+        return status == 2 ? (usage(), 2) : status;
+    }
 
     if (command == "info")
         return runInfo (args);

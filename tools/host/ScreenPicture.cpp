@@ -3,6 +3,11 @@
 #if JUCE_LINUX
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#elif JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace host
@@ -42,8 +47,80 @@ juce::Image captureScreenArea (juce::Rectangle<int> area)
     close (display);
     return picture;
 }
+
+juce::Image captureWindow (juce::Component& window)
+{
+    return captureScreenArea (window.getScreenBounds());
+}
+#elif JUCE_WINDOWS
+juce::Image captureScreenArea (juce::Rectangle<int>)
+{
+    return {};
+}
+
+namespace
+{
+    /** The screen's pixels in a rectangle, through a top-down 32-bit DIB section. */
+    juce::Image copyFromScreen (const RECT& r)
+    {
+        const auto width = (int) (r.right - r.left), height = (int) (r.bottom - r.top);
+        if (width <= 0 || height <= 0)
+            return {};
+
+        auto* screen = GetDC (nullptr);
+        auto* memory = CreateCompatibleDC (screen);
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        auto* bitmap = CreateDIBSection (screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+
+        juce::Image picture;
+        if (bitmap != nullptr && bits != nullptr)
+        {
+            auto* previous = SelectObject (memory, bitmap);
+            if (BitBlt (memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT))
+            {
+                picture = juce::Image (juce::Image::RGB, width, height, false);
+                juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+                const auto* bgra = static_cast<const juce::uint8*> (bits);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const auto* p = bgra + ((size_t) y * (size_t) width + (size_t) x) * 4;
+                        pixels.setPixelColour (x, y, juce::Colour (p[2], p[1], p[0]));
+                    }
+            }
+            SelectObject (memory, previous);
+            DeleteObject (bitmap);
+        }
+
+        DeleteDC (memory);
+        ReleaseDC (nullptr, screen);
+        return picture;
+    }
+} // namespace
+
+juce::Image captureWindow (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    RECT r {};
+    if (peer == nullptr || ! GetWindowRect ((HWND) peer->getNativeHandle(), &r))
+        return {};
+
+    return copyFromScreen (r);
+}
 #else
 juce::Image captureScreenArea (juce::Rectangle<int>)
+{
+    return {};
+}
+
+juce::Image captureWindow (juce::Component&)
 {
     return {};
 }

@@ -31,9 +31,9 @@ protected:
 
 juce::MemoryBlock chunkOf (tarrow::TarrowProcessor& p)
 {
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
 }
 
 std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& chunk)
@@ -43,12 +43,12 @@ std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& chunk)
 
 juce::MemoryBlock chunkFromText (const juce::String& xmlText)
 {
-    juce::MemoryBlock block;
+    juce::MemoryBlock chunk;
     auto xml = juce::parseXML (xmlText);
     EXPECT_NE (xml, nullptr);
     if (xml != nullptr)
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+    return chunk;
 }
 
 void load (tarrow::TarrowProcessor& p, const juce::MemoryBlock& chunk)

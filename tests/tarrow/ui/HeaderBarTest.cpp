@@ -340,6 +340,66 @@ TEST_F (Header, AFolderThatCannotBeWrittenIsReportedNotSaved)
     EXPECT_EQ (header().getPresetField().getPresetName(), "Default");
 }
 
+// Windows keeps device names (with any extension, in any case) and drops trailing dots and blanks:
+// the prompts refuse such names by name on every system, and never take a device or a folder in
+// the way for a preset that "already exists".
+TEST_F (Header, PromptsRefuseNamesWindowsCannotStoreAndSayWhy)
+{
+    auto& h = header();
+    const std::pair<const char*, const char*> cases[] = {
+        { "NUL", "\"NUL\" is the name of a device on Windows and cannot name a preset. Choose another name." },
+        { " aux ", "\"aux\" is the name of a device on Windows and cannot name a preset. Choose another name." },
+        { "Com1.mix", "\"Com1.mix\" is the name of a device on Windows and cannot name a preset. Choose another name." },
+        { "Mix.", "\"Mix.\" ends in a dot or a space, which Windows drops from file names. Choose another name." },
+        { "Mix :", "\"Mix \" ends in a dot or a space, which Windows drops from file names. Choose another name." },
+    };
+
+    h.showSaveDialog();
+    for (const auto& [typed, message] : cases)
+    {
+        answerPrompt (typed);
+        ASSERT_NE (h.getPromptWindow(), nullptr) << typed;
+        EXPECT_EQ (h.getPromptWindow()->getName(), "Save preset") << typed;
+        EXPECT_EQ (promptMessage(), message) << typed;
+    }
+    answerPrompt ("Mine");
+    ASSERT_EQ (h.getPromptWindow(), nullptr);
+
+    const auto mine = [&]
+    {
+        const auto& entries = processor.presetManager.getEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == "Mine" && ! entries[i].isFactory)
+                return (int) i;
+        return -1;
+    };
+    h.showRenameDialog (mine());
+    for (const auto& [typed, message] : cases)
+    {
+        answerPrompt (typed);
+        ASSERT_NE (h.getPromptWindow(), nullptr) << typed;
+        EXPECT_EQ (h.getPromptWindow()->getName(), "Rename preset") << typed;
+        EXPECT_EQ (promptMessage(), message) << typed;
+    }
+    h.getPromptWindow()->exitModalState (0);
+    drainMessages();
+    EXPECT_EQ (home.presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // A folder where the file would go is no preset to replace.
+    ASSERT_TRUE (home.presetsFolder().getChildFile ("Held.tarrowpreset").createDirectory());
+    h.showSaveDialog();
+    answerPrompt ("Held");
+    ASSERT_NE (h.getPromptWindow(), nullptr);
+    EXPECT_EQ (h.getPromptWindow()->getName(), "Save preset");
+    EXPECT_EQ (promptMessage(), "Could not save the preset: " + home.presetsFolder().getFullPathName() + " holds a folder named \"Held.tarrowpreset\".");
+    h.getPromptWindow()->exitModalState (0);
+    drainMessages();
+
+    h.showRenameDialog (mine());
+    answerPrompt ("Held");
+    EXPECT_EQ (promptMessage(), "Could not rename the preset file in " + home.presetsFolder().getFullPathName() + ".");
+}
+
 // The prompts take the Interface size, as the rest of the editor does (they stayed at 100 %).
 TEST_F (Header, PromptsFollowTheInterfaceSize)
 {

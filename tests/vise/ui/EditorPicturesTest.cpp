@@ -10,12 +10,12 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 /** Drum-like material: a hit every 250 ms (accent on every other one) over a low tone. */
-void playDrums (vise::ViseProcessor& processor, double seconds, int& position)
+void playDrums (vise::ViseProcessor& processor, double duration, int& position)
 {
     juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), blockSize);
     juce::MidiBuffer midi;
     juce::Random noise (7);
-    const auto end = position + (int) (seconds * sampleRate);
+    const auto end = position + (int) (duration * sampleRate);
 
     for (; position < end; position += blockSize)
     {

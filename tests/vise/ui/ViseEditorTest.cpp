@@ -187,11 +187,11 @@ TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripChipAndValueBox
 
     // The "Colour" submenu: Purple, Black.
     juce::PopupMenu::MenuItemIterator items (menu, true);
-    const juce::PopupMenu::Item* black = nullptr;
+    const juce::PopupMenu::Item* blackItem = nullptr;
     while (items.next())
         if (items.getItem().text == "Black")
-            black = &items.getItem();
-    ASSERT_NE (black, nullptr);
+            blackItem = &items.getItem();
+    ASSERT_NE (blackItem, nullptr);
 
     const auto paintParts = [&]
     {
@@ -202,7 +202,7 @@ TEST_F (ViseEditorTest, BlackFinishIsStoredAndRepaintsPlatesStripChipAndValueBox
     const auto boxEdge = knob.getValueBounds().getCentre().withX (knob.getValueBounds().getX() + 2);
     const auto knobBefore = testing_support::paintToImage (knob);
     auto& content = testing_support::RepaintRecorder::attach (editor->getContent());
-    black->action();
+    blackItem->action();
     EXPECT_EQ ((int) processor.apvts.state.getProperty ("basaltFinish"), 0);
     ASSERT_GT (content.count(), 0);
     EXPECT_EQ (content.areas.getLast(), editor->getContent().getLocalBounds()) << "the whole content repaints";
