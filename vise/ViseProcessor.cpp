@@ -4,6 +4,7 @@
 #include "tarrow/params/TextFormats.h"
 #include "vise/FactoryPresets.h"
 #include "vise/ParameterIds.h"
+#include "vise/ViseRules.h"
 #include "vise/dsp/Latency.h"
 #include "vise/ui/ViseEditor.h"
 
@@ -21,7 +22,7 @@ namespace
 } // namespace
 
 ViseProcessor::ViseProcessor()
-    : TarrowProcessor (createLayout(), "Vise", createFactoryPresets(), Options { true, false })
+    : TarrowProcessor (createLayout(), "Vise", createFactoryPresets(), Options { true, false }, std::make_shared<ViseRules>())
 {
     threshold = handle<juce::AudioParameterFloat> (apvts, ids::threshold);
     ratio = handle<juce::AudioParameterFloat> (apvts, ids::ratio);
@@ -87,7 +88,7 @@ EngineSettings ViseProcessor::readSettings() const
     s.knee = p.knee->get();
     s.attack = p.attack->get();
     s.release = p.release->get();
-    s.autoRelease = static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue() <= autoReleaseBelow;
+    s.autoRelease = ViseRules::isAutoRelease (static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue());
     s.lookahead = p.lookahead->get();
     s.range = p.range->get();
     s.scHighPass = p.scHighPass->get();

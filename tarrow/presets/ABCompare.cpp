@@ -12,8 +12,8 @@ namespace
     size_t index (int slot) { return slot == 0 ? 0u : 1u; }
 } // namespace
 
-ABCompare::ABCompare (juce::AudioProcessorValueTreeState& params, UndoGrouping* grouping)
-    : parameters (params), undoGrouping (grouping)
+ABCompare::ABCompare (juce::AudioProcessorValueTreeState& params, const ProductRules& productRules, UndoGrouping* grouping)
+    : parameters (params), rules (productRules), undoGrouping (grouping)
 {
 }
 
@@ -30,7 +30,7 @@ void ABCompare::switchTo (int slot)
         if (target == active)
             return;
 
-        slots[index (active)] = snapshot::capture (parameters.processor);
+        slots[index (active)] = snapshot::capture (parameters.processor, rules);
 
         if (! slots[index (target)].isValid())
             slots[index (target)] = slots[index (active)].createCopy();
@@ -40,7 +40,7 @@ void ABCompare::switchTo (int slot)
 
     {
         UndoGroup undo (parameters, undoGrouping, "A/B switch");
-        snapshot::apply (parameters.processor, targetTree);
+        snapshot::apply (parameters.processor, targetTree, rules);
     }
 
     {
@@ -53,7 +53,7 @@ void ABCompare::switchTo (int slot)
 
 void ABCompare::copyToOther()
 {
-    auto tree = snapshot::capture (parameters.processor);
+    auto tree = snapshot::capture (parameters.processor, rules);
 
     {
         const juce::ScopedLock sl (lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarrow/presets/ProductRules.h"
 #include "tarrow/presets/UndoGrouping.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,8 +18,9 @@ namespace tarrow
 class ABCompare : public juce::ChangeBroadcaster
 {
 public:
-    /** Switches become one undo step through the grouping when one is given. */
-    explicit ABCompare (juce::AudioProcessorValueTreeState& parameters, UndoGrouping* undoGrouping = nullptr);
+    /** Switches become one undo step through the grouping when one is given. The rules must
+        outlive the comparison. */
+    ABCompare (juce::AudioProcessorValueTreeState& parameters, const ProductRules& rules, UndoGrouping* undoGrouping = nullptr);
     ~ABCompare() override;
 
     void switchTo (int slot);
@@ -35,6 +37,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& parameters;
+    const ProductRules& rules;
     UndoGrouping* const undoGrouping;
     juce::ValueTree slots[2];
     int active = 0;

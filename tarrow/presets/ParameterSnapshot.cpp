@@ -109,22 +109,7 @@ bool setWithGesture (juce::RangedAudioParameter& param, float normalised)
     return true;
 }
 
-bool isAutoReleasePosition (const juce::RangedAudioParameter& release)
-{
-    return release.getValue() <= autoReleasePosition;
-}
-
-void enforceAutoRelease (juce::AudioProcessor& processor)
-{
-    auto* autoRelease = findParameter (processor, "autoRelease");
-    auto* release = findParameter (processor, "release");
-
-    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
-        && ! isAutoReleasePosition (*release))
-        setWithGesture (*release, release->convertTo0to1 (release->getNormalisableRange().start));
-}
-
-juce::ValueTree capture (juce::AudioProcessor& processor)
+juce::ValueTree capture (juce::AudioProcessor& processor, const ProductRules& rules)
 {
     juce::ValueTree tree (snapshotType);
 
@@ -139,19 +124,11 @@ juce::ValueTree capture (juce::AudioProcessor& processor)
                           nullptr);
     }
 
-    if (auto* release = findParameter (processor, "release"); release != nullptr && findParameter (processor, "autoRelease") != nullptr)
-    {
-        const auto on = isAutoReleasePosition (*release) ? 1.0 : 0.0;
-
-        for (auto child : tree)
-            if (child.getProperty (idProp).toString() == "autoRelease")
-                child.setProperty (valueProp, on, nullptr);
-    }
-
+    rules.normaliseForSaving (tree, processor);
     return tree;
 }
 
-void apply (juce::AudioProcessor& processor, const juce::ValueTree& tree)
+void apply (juce::AudioProcessor& processor, const juce::ValueTree& tree, const ProductRules& rules)
 {
     for (const auto& child : tree)
     {
@@ -164,7 +141,7 @@ void apply (juce::AudioProcessor& processor, const juce::ValueTree& tree)
         setWithGesture (*param, normalisedFor (*param, value));
     }
 
-    enforceAutoRelease (processor);
+    rules.adjustAfterApplying (processor);
 }
 
 void resetToDefaults (juce::AudioProcessor& processor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarrow/presets/ProductRules.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarrow
@@ -17,8 +19,6 @@ namespace snapshot
 {
     /** Normalised positions closer than this count as equal and are not set again. */
     constexpr float unchangedTolerance = 0.0000001f;
-    /** `release` at or below this normalised position means automatic release. */
-    constexpr float autoReleasePosition = 0.0001f;
 
     /** The ranged parameter with that id, or null. */
     juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
@@ -35,17 +35,11 @@ namespace snapshot
     /** Sets a normalised value inside a change gesture; does nothing when already there. */
     bool setWithGesture (juce::RangedAudioParameter& param, float normalised);
 
-    /** True when `release` sits at its bottom end (automatic release). */
-    bool isAutoReleasePosition (const juce::RangedAudioParameter& release);
+    /** A "SNAPSHOT" tree of every ranged parameter except `bypass`, normalised by the product's rules. */
+    juce::ValueTree capture (juce::AudioProcessor& processor, const ProductRules& rules);
 
-    /** An `autoRelease` that is on moves `release` to its bottom end. */
-    void enforceAutoRelease (juce::AudioProcessor& processor);
-
-    /** A "SNAPSHOT" tree of every ranged parameter except `bypass`, `autoRelease` derived from `release`. */
-    juce::ValueTree capture (juce::AudioProcessor& processor);
-
-    /** Sets the parameters a snapshot names (never `bypass`), then applies the automatic-release rule. */
-    void apply (juce::AudioProcessor& processor, const juce::ValueTree& tree);
+    /** Sets the parameters a snapshot names (never `bypass`), then the product's rules adjust them. */
+    void apply (juce::AudioProcessor& processor, const juce::ValueTree& tree, const ProductRules& rules);
 
     /** Every ranged parameter except `bypass` back to its default, each inside a change gesture. */
     void resetToDefaults (juce::AudioProcessor& processor);

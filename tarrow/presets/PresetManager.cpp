@@ -35,8 +35,9 @@ void PresetManager::KeptValues::restore()
 }
 
 //==============================================================================
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product, FactoryPresetList factoryTable, UndoGrouping* grouping)
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const juce::String& product, FactoryPresetList factoryTable, const ProductRules& productRules, UndoGrouping* grouping)
     : parameters (params),
+      rules (productRules),
       undoGrouping (grouping),
       productName (product),
       productFolder (presetStorage::productFolder (product)),
@@ -171,10 +172,10 @@ void PresetManager::loadPreset (int index)
         else if (auto xml = presetStorage::readPresetXml (entry.file))
         {
             snapshot::resetToDefaults (processor());
-            snapshot::apply (processor(), juce::ValueTree::fromXml (*xml));
+            snapshot::apply (processor(), juce::ValueTree::fromXml (*xml), rules);
         }
 
-        snapshot::enforceAutoRelease (processor());
+        rules.adjustAfterApplying (processor());
         kept.restore();
     }
 
@@ -200,7 +201,7 @@ void PresetManager::stepPreset (int delta)
 
 std::unique_ptr<juce::XmlElement> PresetManager::makePresetXml (const juce::String& description) const
 {
-    auto tree = snapshot::capture (processor());
+    auto tree = snapshot::capture (processor(), rules);
     tree.setProperty ("plugin", productName, nullptr);
     tree.setProperty ("formatVersion", 1, nullptr);
 
@@ -410,10 +411,29 @@ void PresetManager::rebuildReference (const juce::String& name)
         }
     }
 
-    // Loading ends with the automatic-release move, so the reference does too.
-    if (auto it = referenceValues.find ("autoRelease"); it != referenceValues.end() && it->second >= 0.5f)
-        if (auto* release = snapshot::findParameter (processor(), "release"))
-            referenceValues["release"] = release->getNormalisableRange().start;
+    normaliseReference();
+}
+
+// Loading ends with the product's adjustments, so the reference does too: the values as they
+// would be loaded, every parameter present, go through the product's rules.
+void PresetManager::normaliseReference()
+{
+    juce::ValueTree tree ("SNAPSHOT");
+
+    for (auto* p : processor().getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p); param != nullptr && ! isBypass (*param))
+        {
+            const auto it = referenceValues.find (param->paramID);
+            const auto value = it != referenceValues.end() ? it->second : param->convertFrom0to1 (param->getDefaultValue());
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", param->paramID }, { "value", static_cast<double> (value) } }), nullptr);
+        }
+
+    const auto loaded = tree.createCopy();
+    rules.normaliseLoaded (tree, processor());
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        if (tree.getChild (i)["value"] != loaded.getChild (i)["value"])
+            referenceValues[tree.getChild (i)["id"].toString()] = static_cast<float> (static_cast<double> (tree.getChild (i)["value"]));
 }
 
 bool PresetManager::isEdited()
@@ -544,7 +564,7 @@ bool PresetManager::resetDefaultToInit()
 void PresetManager::applyDefaultFile()
 {
     if (auto xml = presetStorage::readPresetXml (presetStorage::defaultPresetFile (productFolder)))
-        snapshot::apply (processor(), juce::ValueTree::fromXml (*xml));
+        snapshot::apply (processor(), juce::ValueTree::fromXml (*xml), rules);
 }
 
 void PresetManager::loadDefault()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/presets/FactoryPreset.h"
+#include "tarrow/presets/ProductRules.h"
 #include "tarrow/presets/UndoGrouping.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,8 +48,8 @@ class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     /** Scans the presets folder, reads the favourites and, when the user has a Default preset,
-        starts on it with nothing to undo. */
-    PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName, FactoryPresetList factoryPresets, UndoGrouping* undoGrouping = nullptr);
+        starts on it with nothing to undo. The product's rules must outlive the manager. */
+    PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& productName, FactoryPresetList factoryPresets, const ProductRules& rules, UndoGrouping* undoGrouping = nullptr);
     ~PresetManager() override;
 
     //==============================================================================
@@ -136,6 +137,7 @@ private:
     void applyFactoryValues (const FactoryPreset& preset);
     void rebuildReference (const juce::String& name);
     bool fillReferenceFromFile (const juce::File& file);
+    void normaliseReference();
     std::vector<BrowserRow> sectionRows() const;
     std::vector<BrowserRow> searchRows (const juce::String& query) const;
     std::unique_ptr<juce::XmlElement> makePresetXml (const juce::String& description) const;
@@ -151,6 +153,7 @@ private:
     };
 
     juce::AudioProcessorValueTreeState& parameters;
+    const ProductRules& rules;
     UndoGrouping* const undoGrouping;
     const juce::String productName;
     const juce::File productFolder;

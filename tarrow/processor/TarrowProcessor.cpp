@@ -5,11 +5,13 @@ namespace tarrow
 TarrowProcessor::TarrowProcessor (juce::AudioProcessorValueTreeState::ParameterLayout productLayout,
                                   const juce::String& productShortName,
                                   FactoryPresetList factoryPresets,
-                                  Options options)
+                                  Options options,
+                                  std::shared_ptr<const ProductRules> productRules)
     : juce::AudioProcessor (makeBuses (options)),
+      rules (productRules != nullptr ? std::move (productRules) : std::make_shared<const ProductRules>()),
       apvts (*this, &undoManager, "TARROW_STATE", withBypass (std::move (productLayout))),
-      presetManager (apvts, productShortName, std::move (factoryPresets), this),
-      abCompare (apvts, this),
+      presetManager (apvts, productShortName, std::move (factoryPresets), *rules, this),
+      abCompare (apvts, *rules, this),
       monoToStereo (options.monoToStereo),
       productName (productShortName)
 {

@@ -3,6 +3,7 @@
 #include "tarrow/presets/ABCompare.h"
 #include "tarrow/presets/FactoryPreset.h"
 #include "tarrow/presets/PresetManager.h"
+#include "tarrow/presets/ProductRules.h"
 #include "tarrow/processor/CrossfadeDelay.h"
 #include "tarrow/processor/LevelMeterSource.h"
 #include "tarrow/processor/LoudnessMatch.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
 namespace tarrow
 {
@@ -20,7 +22,8 @@ namespace tarrow
     and the output meter feed.
 
     Products fill in the hooks (`prepareDsp`, `processDsp`, ...) and `createEditor`, report their
-    latency with `setDspLatency` and read `snapDsp` inside `processDsp`.
+    latency with `setDspLatency` and read `snapDsp` inside `processDsp`. What their settings must
+    obey beyond each parameter's range they hand over as one `ProductRules`.
 
     Thread safety: construction, destruction, the program calls and `toggleEqualLoudnessBypass` run
     on the message thread; the audio callbacks on the host's audio thread; `reset` from any thread
@@ -39,10 +42,12 @@ public:
         bool monoToStereo = false;
     };
 
+    /** `rules`: the product's rules for saved state, snapshots and presets; none when null. */
     TarrowProcessor (juce::AudioProcessorValueTreeState::ParameterLayout productLayout,
                      const juce::String& productShortName,
                      FactoryPresetList factoryPresets,
-                     Options options);
+                     Options options,
+                     std::shared_ptr<const ProductRules> rules = nullptr);
     ~TarrowProcessor() override;
 
     //==============================================================================
@@ -88,9 +93,10 @@ public:
 
     //==============================================================================
     // Saved state (TarrowProcessorState.cpp).
-    /** A "SNAPSHOT" tree of the current values (no `bypass`; `autoRelease` derived from `release`). */
+    /** A "SNAPSHOT" tree of the current values (no `bypass`), normalised by the product's rules. */
     juce::ValueTree captureSnapshot();
-    /** Sets the parameters a snapshot names, each inside a change gesture; never `bypass`. */
+    /** Sets the parameters a snapshot names, each inside a change gesture (never `bypass`); then
+        the product's rules adjust them. */
     void applySnapshot (const juce::ValueTree& snapshot);
     /** Every parameter except `bypass` back to its default, each inside a change gesture. */
     void resetParametersToDefaults();
@@ -100,6 +106,11 @@ public:
     void beginUndoGroup (const juce::String& name) override;
     void endUndoGroup() override;
 
+private:
+    // Before the members that apply them.
+    const std::shared_ptr<const ProductRules> rules;
+
+public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioParameterBool* bypassParam = nullptr;

@@ -3,12 +3,14 @@
 #include "tarrow/presets/SafeText.h"
 #include "tarrow/processor/TarrowProcessor.h"
 
+#include <limits>
+
 namespace tarrow
 {
 namespace
 {
     const juce::Identifier paramType { "PARAM" }, abType { "AB_COMPARE" }, idProp { "id" }, valueProp { "value" },
-        versionProp { "stateVersion" }, savedByProp { "savedBy" }, uiScaleProp { "uiScale" }, grRangeProp { "grRange" };
+        versionProp { "stateVersion" }, savedByProp { "savedBy" }, uiScaleProp { "uiScale" };
 
     constexpr int currentStateVersion = 1;
 
@@ -80,13 +82,17 @@ namespace
         return parseUntrustedXml (textFromUtf8Bytes (juce::addBytesToPointer (data, headerBytes), static_cast<size_t> (available)));
     }
 
-    void dropUnlessFinite (juce::ValueTree& tree, const juce::Identifier& property)
+    void dropUnlessInRange (juce::ValueTree& tree, const NumericStateProperty& property)
     {
         double value = 0.0;
 
-        if (tree.hasProperty (property) && ! snapshot::readFiniteNumber (tree.getProperty (property), value))
-            tree.removeProperty (property, nullptr);
+        if (tree.hasProperty (property.name)
+            && ! (snapshot::readFiniteNumber (tree.getProperty (property.name), value) && value >= property.minimum && value <= property.maximum))
+            tree.removeProperty (property.name, nullptr);
     }
+
+    // A scale of zero or less reads as 1 (see getUiScale).
+    const NumericStateProperty uiScaleRange { uiScaleProp, std::numeric_limits<double>::min() };
 } // namespace
 
 //==============================================================================
@@ -108,10 +114,7 @@ juce::ValueTree TarrowProcessor::stateForSaving()
 void TarrowProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = stateForSaving();
-
-    if (auto* release = snapshot::findParameter (*this, "release"); release != nullptr && snapshot::findParameter (*this, "autoRelease") != nullptr)
-        if (auto child = findParamChild (state, "autoRelease"); child.isValid())
-            child.setProperty (valueProp, snapshot::isAutoReleasePosition (*release) ? 1.0 : 0.0, nullptr);
+    rules->normaliseForSaving (state, *this);
 
     state.appendChild (abCompare.writeState(), nullptr);
     state.setProperty (versionProp, currentStateVersion, nullptr);
@@ -152,20 +155,14 @@ void TarrowProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.appendChild (juce::ValueTree (paramType, { { idProp, param->paramID }, { valueProp, static_cast<double> (param->convertFrom0to1 (param->getDefaultValue())) } }),
                               nullptr);
 
-    if (auto* release = snapshot::findParameter (*this, "release"); release != nullptr && snapshot::findParameter (*this, "autoRelease") != nullptr)
-    {
-        auto autoChild = findParamChild (tree, "autoRelease");
-        auto releaseChild = findParamChild (tree, "release");
-
-        if (autoChild.isValid() && releaseChild.isValid() && static_cast<double> (autoChild.getProperty (valueProp)) >= 0.5
-            && release->convertTo0to1 (static_cast<float> (releaseChild.getProperty (valueProp))) > snapshot::autoReleasePosition)
-            releaseChild.setProperty (valueProp, static_cast<double> (release->getNormalisableRange().start), nullptr);
-    }
+    rules->normaliseLoaded (tree, *this);
 
     tree.removeProperty (versionProp, nullptr);
     tree.removeProperty (savedByProp, nullptr);
-    dropUnlessFinite (tree, uiScaleProp);
-    dropUnlessFinite (tree, grRangeProp);
+    dropUnlessInRange (tree, uiScaleRange);
+
+    for (const auto& property : rules->numericStateProperties())
+        dropUnlessInRange (tree, property);
 
     const auto ab = tree.getChildWithName (abType);
 
@@ -177,9 +174,9 @@ void TarrowProcessor::setStateInformation (const void* data, int sizeInBytes)
 }
 
 //==============================================================================
-juce::ValueTree TarrowProcessor::captureSnapshot() { return snapshot::capture (*this); }
+juce::ValueTree TarrowProcessor::captureSnapshot() { return snapshot::capture (*this, *rules); }
 
-void TarrowProcessor::applySnapshot (const juce::ValueTree& tree) { snapshot::apply (*this, tree); }
+void TarrowProcessor::applySnapshot (const juce::ValueTree& tree) { snapshot::apply (*this, tree, *rules); }
 
 void TarrowProcessor::resetParametersToDefaults() { snapshot::resetToDefaults (*this); }
 

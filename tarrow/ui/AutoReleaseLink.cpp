@@ -2,10 +2,11 @@
 
 namespace tarrow
 {
-AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& release, juce::AudioParameterBool& autoRelease, juce::UndoManager* undoManager)
+AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter& release, juce::AudioParameterBool& autoRelease, AutoPositions autoPositions, juce::UndoManager* undoManager)
     : knob (releaseKnob),
       releaseParam (release),
       autoParam (autoRelease),
+      isAuto (std::move (autoPositions)),
       releaseWatch (release, [this] (float)
                     { knob.repaint(); }),
       autoAttachment (
@@ -15,7 +16,7 @@ AutoReleaseLink::AutoReleaseLink (Knob& releaseKnob, juce::RangedAudioParameter&
           undoManager)
 {
     knob.valueText = [this]
-    { return isAuto (releaseParam.getValue()) ? juce::String ("Auto") : juce::String(); };
+    { return isAtAuto() ? juce::String ("Auto") : juce::String(); };
     knob.onValueChange = [this]
     { keepSwitchInStep(); };
     knob.repaint();
@@ -27,11 +28,16 @@ AutoReleaseLink::~AutoReleaseLink()
     knob.onValueChange = nullptr;
 }
 
+bool AutoReleaseLink::isAtAuto() const
+{
+    return isAuto != nullptr && isAuto (releaseParam.getValue());
+}
+
 void AutoReleaseLink::keepSwitchInStep()
 {
     const bool autoOn = autoParam.getValue() >= 0.5f;
 
-    if (isAuto (releaseParam.getValue()))
+    if (isAtAuto())
     {
         if (! autoOn)
             autoAttachment.setValueAsCompleteGesture (1.0f);

@@ -12,8 +12,8 @@ namespace
     }
 } // namespace
 
-TestProduct::TestProduct (Options options, int initialLatency, float initialGain)
-    : TarrowProcessor (makeLayout(), "Test", {}, options),
+TestProduct::TestProduct (Options options, int initialLatency, float initialGain, std::shared_ptr<const tarrow::ProductRules> productRules)
+    : TarrowProcessor (makeLayout(), "Test", {}, options, std::move (productRules)),
       latency (initialLatency),
       gain (initialGain)
 {

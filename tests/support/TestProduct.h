@@ -11,7 +11,7 @@ namespace testing_support
 class TestProduct : public tarrow::TarrowProcessor
 {
 public:
-    explicit TestProduct (Options options = { true, false }, int initialLatency = 0, float initialGain = 1.0f);
+    explicit TestProduct (Options options = { true, false }, int initialLatency = 0, float initialGain = 1.0f, std::shared_ptr<const tarrow::ProductRules> productRules = nullptr);
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 

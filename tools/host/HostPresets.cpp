@@ -3,6 +3,8 @@
 #include "tarrow/presets/ParameterSnapshot.h"
 #include "tarrow/presets/PresetStorage.h"
 #include "vise/FactoryPresets.h"
+#include "vise/ParameterIds.h"
+#include "vise/ViseRules.h"
 
 #include <ostream>
 
@@ -74,13 +76,14 @@ namespace
             setWithGesture (*param, normalisedFor (*param, value));
     }
 
+    // The plug-in's own rule after a load, through the hosted parameters.
     void enforceAutoRelease (HostedPlugin& hosted)
     {
-        auto* autoRelease = findById (hosted, "autoRelease");
-        auto* release = findById (hosted, "release");
+        auto* autoRelease = findById (hosted, vise::ids::autoRelease);
+        auto* release = findById (hosted, vise::ids::release);
 
         if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f
-            && release->getValue() > tarrow::snapshot::autoReleasePosition)
+            && ! vise::ViseRules::isAutoRelease (release->getValue()))
             setWithGesture (*release, 0.0f);
     }
 } // namespace

@@ -4,7 +4,9 @@
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/Wheel.h"
 #include "vise/ParameterIds.h"
+#include "vise/StateProperties.h"
 #include "vise/ViseProcessor.h"
+#include "vise/ViseRules.h"
 #include "vise/dsp/StyleTraits.h"
 
 #include <cmath>
@@ -75,7 +77,7 @@ VisePlates::VisePlates (ViseProcessor& p)
       rangeKnob (parameter<juce::RangedAudioParameter> (p, ids::range), &p.undoManager, "Range"),
       colorKnob (parameter<juce::RangedAudioParameter> (p, ids::color), &p.undoManager, "Color"),
       lookaheadKnob (parameter<juce::RangedAudioParameter> (p, ids::lookahead), &p.undoManager, "Lookahead"),
-      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, ids::release), parameter<juce::AudioParameterBool> (p, ids::autoRelease), &p.undoManager),
+      releaseLink (releaseKnob, parameter<juce::RangedAudioParameter> (p, ids::release), parameter<juce::AudioParameterBool> (p, ids::autoRelease), ViseRules::isAutoRelease, &p.undoManager),
       // The dropdown shows the style names; the longer texts are its help line.
       styleAttachment (styleBox, parameter<juce::AudioParameterChoice> (p, ids::style), &p.undoManager, parameter<juce::AudioParameterChoice> (p, ids::style).choices),
       extScAttachment (extScSwitch, parameter<juce::RangedAudioParameter> (p, ids::externalSc), &p.undoManager),
@@ -115,7 +117,7 @@ VisePlates::VisePlates (ViseProcessor& p)
     for (juce::Component* c : { (juce::Component*) &styleBox, (juce::Component*) &thresholdKnob, (juce::Component*) &ratioKnob, (juce::Component*) &kneeKnob, (juce::Component*) &attackKnob, (juce::Component*) &releaseKnob, (juce::Component*) &extScSwitch, (juce::Component*) &lookaheadKnob, (juce::Component*) &advancedKey, (juce::Component*) &scLowCutKnob, (juce::Component*) &linkKnob, (juce::Component*) &rangeKnob, (juce::Component*) &colorKnob })
         c->setExplicitFocusOrder (++order);
 
-    setAdvancedOpen (processor.apvts.state.getProperty ("scPlateOpen", false));
+    setAdvancedOpen (processor.apvts.state.getProperty (properties::scPlateOpen, false));
     updateDependentTexts();
 }
 
@@ -178,7 +180,7 @@ tarrow::Knob& VisePlates::getKnob (const juce::String& label)
 void VisePlates::setAdvancedOpen (bool open)
 {
     advancedOpen = open;
-    processor.apvts.state.setProperty ("scPlateOpen", open, nullptr);
+    processor.apvts.state.setProperty (properties::scPlateOpen, open, nullptr);
     advancedKey.setIcon (advancedIcon (open));
     for (auto* knob : { &scLowCutKnob, &linkKnob, &rangeKnob, &colorKnob })
         knob->setVisible (open);

@@ -5,6 +5,7 @@
 #include "tarrow/ui/RenderScaleFreeze.h"
 #include "tarrow/ui/Wheel.h"
 #include "vise/ParameterIds.h"
+#include "vise/StateProperties.h"
 #include "vise/ViseProcessor.h"
 #include "vise/ui/ScreenDrawing.h"
 #include "vise/ui/ScreenText.h"
@@ -18,7 +19,7 @@ namespace
 {
     constexpr float thresholdLabelSize = 13.0f;
     constexpr int thresholdLabelWeight = 3;
-    const juce::Identifier grRangeProperty { "grRange" };
+    const juce::Identifier grRangeProperty { properties::grRange };
 
     constexpr double readoutInterval = 0.25; // s between readout refreshes
     constexpr int readoutSpan = 180; // records behind the playhead (1.5 s)

@@ -1,4 +1,5 @@
 #include "support/ParameterAccess.h"
+#include "support/TestProduct.h"
 #include "tarrow/presets/TempHome.h"
 #include "vise/ViseProcessor.h"
 
@@ -215,6 +216,29 @@ TEST (TarrowProcessorState, NonFiniteOrNonNumericValuesFallBackToDefaults)
         EXPECT_EQ (p.getUiScale(), 1.0f) << bad;
         EXPECT_FALSE (p.apvts.state.hasProperty ("grRange")) << bad;
         expectAllParametersSane (p, bad);
+    }
+}
+
+TEST (TarrowProcessorState, HistoryRangeAndScaleOutsideTheirRangesAreDropped)
+{
+    TempHome home;
+
+    struct Case
+    {
+        const char* grRange;
+        bool kept;
+    };
+
+    // The compressor's history range spans the range switch's choices, 6 to 48 dB.
+    const Case cases[] = { { "6", true }, { "24", true }, { "48", true }, { "5.9", false }, { "100", false }, { "-12", false } };
+
+    for (const auto& c : cases)
+    {
+        vise::ViseProcessor p;
+        load (p, chunkFromText (juce::String ("<TARROW_STATE uiScale=\"-1\" grRange=\"") + c.grRange + "\"/>"));
+        EXPECT_EQ (p.apvts.state.hasProperty ("grRange"), c.kept) << c.grRange;
+        EXPECT_FALSE (p.apvts.state.hasProperty ("uiScale")) << "a scale of zero or less";
+        EXPECT_EQ (p.getUiScale(), 1.0f);
     }
 }
 
@@ -540,5 +564,102 @@ TEST (StateThreads, HostSavesWhileTheUserEdits)
     host.join();
     EXPECT_GT (saves.load(), 0);
     EXPECT_EQ (torn.load(), 0);
+}
+//==============================================================================
+// A product's rules, marking every tree they see, so a test can tell which rule the framework
+// applied where.
+struct MarkingRules : tarrow::ProductRules
+{
+    static constexpr double savedGain = 0.25, loadedGain = 0.75;
+
+    void normaliseForSaving (juce::ValueTree& tree, juce::AudioProcessor&) const override { setGain (tree, savedGain); }
+    void normaliseLoaded (juce::ValueTree& tree, juce::AudioProcessor&) const override { setGain (tree, loadedGain); }
+    void adjustAfterApplying (juce::AudioProcessor&) const override { ++adjustments; }
+    std::vector<tarrow::NumericStateProperty> numericStateProperties() const override { return { { "level", 0.0, 10.0 } }; }
+
+    static void setGain (juce::ValueTree& tree, double value)
+    {
+        for (auto child : tree)
+            if (child["id"] == "gain")
+                child.setProperty ("value", value, nullptr);
+    }
+
+    mutable int adjustments = 0;
+};
+
+struct RuledProduct
+{
+    std::shared_ptr<MarkingRules> rules = std::make_shared<MarkingRules>();
+    testing_support::TestProduct product { { true, false }, 0, 1.0f, rules };
+};
+
+double gainIn (const juce::ValueTree& tree) { return tree.getChildWithProperty ("id", "gain")["value"]; }
+juce::ValueTree savedTree (tarrow::TarrowProcessor& p) { return juce::ValueTree::fromXml (*xmlOf (chunkOf (p))); }
+void loadTree (tarrow::TarrowProcessor& p, const juce::ValueTree& tree) { load (p, chunkFromText (tree.toXmlString())); }
+float gainOf (tarrow::TarrowProcessor& p) { return p.apvts.getRawParameterValue ("gain")->load(); }
+
+TEST (ProductRules, SavedStateSnapshotsAndSlotsAreNormalisedForSaving)
+{
+    RuledProduct r;
+    r.product.apvts.getParameter ("gain")->setValueNotifyingHost (0.5f);
+
+    EXPECT_EQ (gainIn (savedTree (r.product)), MarkingRules::savedGain);
+    EXPECT_EQ (gainIn (r.product.captureSnapshot()), MarkingRules::savedGain);
+    r.product.abCompare.copyToOther();
+    EXPECT_EQ (gainIn (r.product.abCompare.getSlot (1)), MarkingRules::savedGain);
+    EXPECT_FLOAT_EQ (gainOf (r.product), 0.5f) << "saving never changes the live value";
+}
+
+TEST (ProductRules, LoadedStateIsNormalisedAndAppliedSnapshotsAdjusted)
+{
+    RuledProduct r;
+    auto state = savedTree (r.product);
+    state.getChildWithProperty ("id", "gain").setProperty ("value", 0.1, nullptr);
+    loadTree (r.product, state);
+    EXPECT_FLOAT_EQ (gainOf (r.product), static_cast<float> (MarkingRules::loadedGain));
+    EXPECT_EQ (r.rules->adjustments, 0) << "a loaded state sets the tree, not each parameter";
+
+    juce::ValueTree snapshot ("SNAPSHOT");
+    snapshot.appendChild (juce::ValueTree ("PARAM", { { "id", "gain" }, { "value", 0.3 } }), nullptr);
+    r.product.applySnapshot (snapshot);
+    EXPECT_FLOAT_EQ (gainOf (r.product), 0.3f);
+    EXPECT_EQ (r.rules->adjustments, 1);
+
+    r.product.abCompare.switchTo (1);
+    EXPECT_EQ (r.rules->adjustments, 2);
+}
+
+TEST (ProductRules, NumericStatePropertiesOutsideTheirRangeAreDropped)
+{
+    struct Case
+    {
+        juce::var stored;
+        bool kept;
+    };
+
+    const Case cases[] = { { 0.0, true }, { 10.0, true }, { "4.5", true }, { -0.5, false }, { 10.5, false }, { "nan", false }, { "loud", false } };
+
+    for (const auto& c : cases)
+    {
+        RuledProduct r;
+        auto state = savedTree (r.product);
+        state.setProperty ("level", c.stored, nullptr);
+        state.setProperty ("other", c.stored, nullptr);
+        loadTree (r.product, state);
+        EXPECT_EQ (r.product.apvts.state.hasProperty ("level"), c.kept) << c.stored.toString();
+        EXPECT_TRUE (r.product.apvts.state.hasProperty ("other")) << "a property the rules do not name is left alone";
+    }
+}
+
+TEST (ProductRules, WithoutRulesValuesTravelAsTheyAre)
+{
+    testing_support::TestProduct plain;
+    plain.apvts.getParameter ("gain")->setValueNotifyingHost (0.5f);
+    auto state = savedTree (plain);
+    EXPECT_EQ (gainIn (state), 0.5);
+
+    state.getChildWithProperty ("id", "gain").setProperty ("value", 0.1, nullptr);
+    loadTree (plain, state);
+    EXPECT_FLOAT_EQ (gainOf (plain), 0.1f);
 }
 } // namespace

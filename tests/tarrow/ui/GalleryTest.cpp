@@ -22,6 +22,7 @@
 #include "tarrow/ui/basalt/PearlKey.h"
 #include "tarrow/ui/basalt/Plate.h"
 #include "tarrow/ui/basalt/SegmentSwitch.h"
+#include "vise/ViseRules.h"
 
 #include <gtest/gtest.h>
 
@@ -364,7 +365,7 @@ void knobRow (Sheet& sheet, KnobParams& ps, Skin skin, int y)
         if (cell == ownAccent)
             knob.setOwnAccent ({ juce::Colour (0xFF3DDC97), juce::Colour (0xFF1A8CFF), {}, {} });
         if (cell == autoText)
-            link = std::make_unique<AutoReleaseLink> (knob, *ps.release, ps.autoRelease, nullptr);
+            link = std::make_unique<AutoReleaseLink> (knob, *ps.release, ps.autoRelease, vise::ViseRules::isAutoRelease, nullptr);
         if (cell == hover)
             knob.mouseEnter (mouseEventFor (knob, { 5.0f, 5.0f }));
         if (cell == dragging)

@@ -6,6 +6,7 @@
 #include "support/UiTestHelpers.h"
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/ui/AutoReleaseLink.h"
+#include "vise/ViseRules.h"
 
 #include <gtest/gtest.h>
 
@@ -542,7 +543,7 @@ TEST (AutoReleaseLinkTest, BottomOfTheRangeIsAutoAndTheSwitchFollowsBothWays)
     juce::AudioParameterBool autoRelease ({ "autoRelease", 1 }, "Auto Release", false);
     RecordingHost switchHost (autoRelease);
     Knob knob (*release, nullptr, "Release");
-    AutoReleaseLink link (knob, *release, autoRelease, nullptr);
+    AutoReleaseLink link (knob, *release, autoRelease, vise::ViseRules::isAutoRelease, nullptr);
 
     EXPECT_EQ (knob.displayText(), "120 ms");
 
