@@ -4,6 +4,7 @@
 #include "tarrow/ui/CallbackTimer.h"
 #include "tarrow/ui/FooterBar.h"
 #include "tarrow/ui/HeaderBar.h"
+#include "tarrow/ui/HostKeyboard.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
@@ -143,6 +144,8 @@ private:
         TarrowEditor& editor;
         juce::Component::SafePointer<juce::Component> attachedTo;
     } tabIntoControls { *this };
+
+    HostKeyboard hostKeyboard { *this, processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

@@ -1,0 +1,131 @@
+// JUCE's X11 declarations (its symbol table and window system) are only visible with this set, so
+// this file is compiled without the layer's precompiled header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "tarrow/ui/HostKeyboard.h"
+
+namespace tarrow
+{
+namespace
+{
+    bool isTextField (const juce::Component* c)
+    {
+        for (; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<const juce::TextEditor*> (c) != nullptr)
+                return true;
+
+        return false;
+    }
+
+    bool typingRequested = false;
+
+#if JUCE_LINUX || JUCE_BSD
+    constexpr bool onX11 = true;
+#else
+    constexpr bool onX11 = false;
+#endif
+} // namespace
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+    using SetInputFocus = void (*) (::Display*, ::Window, int, ::Time);
+
+    SetInputFocus passOn = nullptr;
+    ::Window hostFocus = 0; // where X focus was when typing took it
+
+    bool isPluginWindow (::Window window)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); (::Window) peer->getNativeHandle() == window)
+                return true;
+
+        return false;
+    }
+
+    bool pointerOverTextField()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        return isTextField (desktop.findComponentAt (desktop.getMousePosition()));
+    }
+
+    // Takes the place of XSetInputFocus in JUCE's symbol table: JUCE calls it from every click
+    // (XWindowSystem::handleButtonPressEvent brings the peer to front with focus) and from every
+    // keyboard focus change.
+    void setInputFocusForTyping (::Display* display, ::Window window, int revertTo, ::Time time)
+    {
+        if (! typingRequested && ! pointerOverTextField())
+            return;
+
+        ::Window current = 0;
+        int currentRevert = 0;
+        juce::X11Symbols::getInstance()->xGetInputFocus (display, &current, &currentRevert);
+
+        if (current != PointerRoot && current != None && ! isPluginWindow (current))
+            hostFocus = current;
+
+        passOn (display, window, revertTo, time);
+    }
+
+    // The table is filled again whenever JUCE's window system is rebuilt, so this runs for every editor.
+    void installFilter()
+    {
+        juce::Desktop::getInstance().getDisplays(); // opens the display and loads the table
+        auto& symbols = *juce::X11Symbols::getInstance();
+
+        if (symbols.xSetInputFocus == &setInputFocusForTyping)
+            return;
+
+        passOn = symbols.xSetInputFocus;
+        symbols.xSetInputFocus = &setInputFocusForTyping;
+    }
+
+    void giveBackToHost (juce::Component& editor)
+    {
+        auto* peer = editor.getPeer();
+
+        if (hostFocus == 0 || passOn == nullptr || peer == nullptr || ! peer->isFocused())
+            return;
+
+        auto* windowSystem = juce::XWindowSystem::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        passOn (windowSystem->getDisplay(), hostFocus, RevertToParent, CurrentTime);
+        hostFocus = 0;
+    }
+} // namespace
+#endif
+
+HostKeyboard::HostKeyboard (juce::Component& editorIn, bool inHost)
+    : editor (editorIn), active (inHost && onX11)
+{
+    if (! active)
+        return;
+
+#if JUCE_LINUX || JUCE_BSD
+    installFilter();
+#endif
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+HostKeyboard::~HostKeyboard()
+{
+    if (active)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void HostKeyboard::grabForTyping (juce::Component& field)
+{
+    const juce::ScopedValueSetter<bool> typing (typingRequested, true);
+    field.grabKeyboardFocus();
+}
+
+void HostKeyboard::globalFocusChanged (juce::Component* focused)
+{
+    if (isTextField (focused))
+        return;
+
+#if JUCE_LINUX || JUCE_BSD
+    giveBackToHost (editor);
+#endif
+}
+} // namespace tarrow
