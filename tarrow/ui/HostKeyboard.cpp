@@ -30,9 +30,14 @@ namespace
 namespace
 {
     using SetInputFocus = void (*) (::Display*, ::Window, int, ::Time);
+    using NextEvent = int (*) (::Display*, XEvent*);
 
     SetInputFocus passOn = nullptr;
-    ::Window hostFocus = 0; // where X focus was when typing took it
+    NextEvent readOn = nullptr;
+    constexpr int xKeyPress = 2, xKeyRelease = 3; // X.h's KeyPress and KeyRelease, which JUCE undefines
+    int lastEventType = 0; // of the event JUCE is handling
+    ::Window hostFocus = 0; // where X focus was when the editor took it
+    bool tookForTyping = false;
 
     bool isPluginWindow (::Window window)
     {
@@ -49,12 +54,23 @@ namespace
         return isTextField (desktop.findComponentAt (desktop.getMousePosition()));
     }
 
+    int nextEventNoted (::Display* display, XEvent* event)
+    {
+        const auto result = readOn (display, event);
+        lastEventType = event->type;
+        return result;
+    }
+
     // Takes the place of XSetInputFocus in JUCE's symbol table: JUCE calls it from every click
     // (XWindowSystem::handleButtonPressEvent brings the peer to front with focus) and from every
-    // keyboard focus change.
+    // keyboard focus change. Typing takes X focus, and so do keys that already reach the editor
+    // (keyboard navigation, which JUCE allows only in a window with X focus); clicks never do.
     void setInputFocusForTyping (::Display* display, ::Window window, int revertTo, ::Time time)
     {
-        if (! typingRequested && ! pointerOverTextField())
+        const auto typing = typingRequested || pointerOverTextField();
+        const auto fromKeys = lastEventType == xKeyPress || lastEventType == xKeyRelease;
+
+        if (! typing && ! fromKeys)
             return;
 
         ::Window current = 0;
@@ -64,6 +80,7 @@ namespace
         if (current != PointerRoot && current != None && ! isPluginWindow (current))
             hostFocus = current;
 
+        tookForTyping = typing;
         passOn (display, window, revertTo, time);
     }
 
@@ -77,14 +94,17 @@ namespace
             return;
 
         passOn = symbols.xSetInputFocus;
+        readOn = symbols.xNextEvent;
         symbols.xSetInputFocus = &setInputFocusForTyping;
+        symbols.xNextEvent = &nextEventNoted;
     }
 
-    void giveBackToHost (juce::Component& editor)
+    /** After typing, or once nothing has the keyboard (a click ends keyboard navigation). */
+    void giveBackToHost (juce::Component& editor, bool nothingFocused)
     {
         auto* peer = editor.getPeer();
 
-        if (hostFocus == 0 || passOn == nullptr || peer == nullptr || ! peer->isFocused())
+        if (! (tookForTyping || nothingFocused) || hostFocus == 0 || passOn == nullptr || peer == nullptr || ! peer->isFocused())
             return;
 
         auto* windowSystem = juce::XWindowSystem::getInstance();
@@ -125,7 +145,7 @@ void HostKeyboard::globalFocusChanged (juce::Component* focused)
         return;
 
 #if JUCE_LINUX || JUCE_BSD
-    giveBackToHost (editor);
+    giveBackToHost (editor, focused == nullptr);
 #endif
 }
 } // namespace tarrow
