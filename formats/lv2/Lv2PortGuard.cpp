@@ -5,6 +5,8 @@
 // connection of an input becomes silence too. The handle stays JUCE's own, so its state
 // interface and its UI's instance access see what they expect.
 
+#include "Lv2ControlPorts.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -91,7 +93,24 @@ void connectPort (LV2_Handle instance, uint32_t port, void* data)
     if (data == nullptr && port < audioInputPorts)
         data = const_cast<float*> (silence.load());
 
+    if (auto* ports = corvel::lv2::findPorts (instance); ports != nullptr && ports->connect (port, data))
+        return;
+
     juceDescriptor().connect_port (instance, port, data);
+}
+
+void run (LV2_Handle instance, uint32_t frames)
+{
+    if (auto* ports = corvel::lv2::findPorts (instance))
+        ports->apply();
+
+    juceDescriptor().run (instance, frames);
+}
+
+void cleanup (LV2_Handle instance)
+{
+    corvel::lv2::unregisterPorts (instance);
+    juceDescriptor().cleanup (instance);
 }
 
 LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const char* bundle, const LV2_Feature* const* features)
@@ -102,7 +121,12 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
         return nullptr;
 
     ensureSilence (length);
+    corvel::lv2::takeCreatedProcessor();
     auto* instance = juceDescriptor().instantiate (descriptor, rate, bundle, features);
+    auto* processor = corvel::lv2::takeCreatedProcessor();
+
+    if (instance != nullptr && processor != nullptr)
+        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor));
 
     if (instance != nullptr)
         for (uint32_t port = 0; port < audioInputPorts; ++port)
@@ -122,6 +146,8 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
         auto d = juceDescriptor();
         d.instantiate = instantiate;
         d.connect_port = connectPort;
+        d.run = run;
+        d.cleanup = cleanup;
         return d;
     }();
 

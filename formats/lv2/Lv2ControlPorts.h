@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <lv2/core/lv2.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvel::lv2
+{
+/** The parameters the LV2 bundle publishes as input control ports, in port order: every one but
+    the bypass, which the wrapper drives from its `lv2:enabled` port (tools/lv2ttl numbers them the
+    same way, after JUCE's own ports). */
+std::vector<juce::RangedAudioParameter*> controlParameters (juce::AudioProcessor& processor);
+
+/** The index of the first control port: after JUCE's audio ports and its five others (the two
+    atom sequences, latency, free-wheeling and enabled). */
+uint32_t firstControlPort (const juce::AudioProcessor& processor);
+
+/** One instance's control ports. A port's value reaches its parameter when the host changes it,
+    so a state the plug-in restored is not overwritten by ports that did not move. */
+class ControlPorts
+{
+public:
+    explicit ControlPorts (juce::AudioProcessor& processor);
+
+    /** True when `port` is one of the control ports (then it is connected here). */
+    bool connect (uint32_t port, void* data);
+
+    /** Audio thread, before the wrapper's run: hands moved ports to their parameters. */
+    void apply() noexcept;
+
+    juce::AudioProcessor& processor;
+
+private:
+    const std::vector<juce::RangedAudioParameter*> parameters;
+    const uint32_t first;
+    std::vector<const float*> ports;
+    std::vector<float> lastSeen;
+};
+
+/** The processor JUCE's wrapper created during the current thread's instantiation, taken once. */
+juce::AudioProcessor* takeCreatedProcessor();
+
+/** The instances' control ports by the wrapper's handle; lookups take no lock. */
+void registerPorts (LV2_Handle handle, std::unique_ptr<ControlPorts> ports);
+ControlPorts* findPorts (LV2_Handle handle) noexcept;
+void unregisterPorts (LV2_Handle handle);
+} // namespace corvel::lv2
