@@ -1,8 +1,11 @@
 #include "Lv2ControlPorts.h"
 
+#include <lv2/patch/patch.h>
+
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -49,17 +52,26 @@ uint32_t firstControlPort (const juce::AudioProcessor& processor)
     return static_cast<uint32_t> (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels()) + juceOtherPorts;
 }
 
-ControlPorts::ControlPorts (juce::AudioProcessor& p)
+ControlPorts::ControlPorts (juce::AudioProcessor& p, const LV2_URID_Map* map)
     : processor (p),
       parameters (controlParameters (p)),
       first (firstControlPort (p)),
+      outputPort (first - juceOtherPorts + 1), // the atom input, then the output
       ports (parameters.size(), nullptr),
       lastSeen (parameters.size(), std::numeric_limits<float>::quiet_NaN())
 {
+    if (map != nullptr)
+    {
+        objectType = map->map (map->handle, LV2_ATOM__Object);
+        patchSet = map->map (map->handle, LV2_PATCH__Set);
+    }
 }
 
 bool ControlPorts::connect (uint32_t port, void* data)
 {
+    if (port == outputPort)
+        output = static_cast<LV2_Atom_Sequence*> (data);
+
     if (port < first || port - first >= ports.size())
         return false;
 
@@ -93,6 +105,36 @@ void ControlPorts::apply() noexcept
         if (normalised != parameter.getValue())
             parameter.setValueNotifyingHost (normalised);
     }
+}
+
+void ControlPorts::stripPatchMessages() noexcept
+{
+    if (output == nullptr || patchSet == 0)
+        return;
+
+    // Kept events move forward over the dropped ones (each is padded to 8 bytes, as in the spec).
+    auto* const body = reinterpret_cast<uint8_t*> (&output->body + 1);
+    auto* const end = reinterpret_cast<uint8_t*> (&output->body) + output->atom.size;
+    auto* kept = body;
+
+    for (auto* at = body; at + sizeof (LV2_Atom_Event) <= end;)
+    {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*> (at);
+        const auto size = sizeof (LV2_Atom_Event) + ((event->body.size + 7u) & ~7u);
+        const auto isPatchSet = event->body.type == objectType
+                                && reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype == patchSet;
+
+        if (! isPatchSet)
+        {
+            if (kept != at)
+                std::memmove (kept, at, size);
+            kept += size;
+        }
+
+        at += size;
+    }
+
+    output->atom.size = static_cast<uint32_t> (sizeof (LV2_Atom_Sequence_Body)) + static_cast<uint32_t> (kept - body);
 }
 
 juce::AudioProcessor* takeCreatedProcessor()

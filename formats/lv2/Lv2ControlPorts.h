@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
 
 #include <memory>
 #include <vector>
@@ -23,7 +25,7 @@ uint32_t firstControlPort (const juce::AudioProcessor& processor);
 class ControlPorts
 {
 public:
-    explicit ControlPorts (juce::AudioProcessor& processor);
+    ControlPorts (juce::AudioProcessor& processor, const LV2_URID_Map* map);
 
     /** True when `port` is one of the control ports (then it is connected here). */
     bool connect (uint32_t port, void* data);
@@ -31,13 +33,21 @@ public:
     /** Audio thread, before the wrapper's run: hands moved ports to their parameters. */
     void apply() noexcept;
 
+    /** Audio thread, after the wrapper's run: takes the wrapper's patch:Set messages out of its
+        output, as no parameter is a property any more (a host warned of each one, and the ports'
+        own changes came back as such messages). */
+    void stripPatchMessages() noexcept;
+
     juce::AudioProcessor& processor;
 
 private:
     const std::vector<juce::RangedAudioParameter*> parameters;
     const uint32_t first;
+    const uint32_t outputPort;
+    LV2_URID objectType = 0, patchSet = 0;
     std::vector<const float*> ports;
     std::vector<float> lastSeen;
+    LV2_Atom_Sequence* output = nullptr;
 };
 
 /** The processor JUCE's wrapper created during the current thread's instantiation, taken once. */

@@ -54,19 +54,24 @@ void ensureSilence (uint32_t length)
     silence.store (silenceBuffers.back().get());
 }
 
+const LV2_URID_Map* uridMap (const LV2_Feature* const* features)
+{
+    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+            return static_cast<const LV2_URID_Map*> ((*f)->data);
+
+    return nullptr;
+}
+
 /** The host's maximum block length from its options; 0 when it gives none. */
 uint32_t maxBlockLength (const LV2_Feature* const* features)
 {
-    const LV2_URID_Map* map = nullptr;
+    const auto* map = uridMap (features);
     const LV2_Options_Option* options = nullptr;
 
     for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-    {
-        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
-            map = static_cast<const LV2_URID_Map*> ((*f)->data);
-        else if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
+        if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
             options = static_cast<const LV2_Options_Option*> ((*f)->data);
-    }
 
     if (map == nullptr || options == nullptr)
         return 0;
@@ -101,10 +106,15 @@ void connectPort (LV2_Handle instance, uint32_t port, void* data)
 
 void run (LV2_Handle instance, uint32_t frames)
 {
-    if (auto* ports = corvel::lv2::findPorts (instance))
+    auto* ports = corvel::lv2::findPorts (instance);
+
+    if (ports != nullptr)
         ports->apply();
 
     juceDescriptor().run (instance, frames);
+
+    if (ports != nullptr)
+        ports->stripPatchMessages();
 }
 
 void cleanup (LV2_Handle instance)
@@ -126,7 +136,7 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
     auto* processor = corvel::lv2::takeCreatedProcessor();
 
     if (instance != nullptr && processor != nullptr)
-        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor));
+        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor, uridMap (features)));
 
     if (instance != nullptr)
         for (uint32_t port = 0; port < audioInputPorts; ++port)
