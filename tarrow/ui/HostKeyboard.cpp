@@ -115,8 +115,9 @@ namespace
 } // namespace
 #endif
 
-HostKeyboard::HostKeyboard (juce::Component& editorIn, bool inHost)
-    : editor (editorIn), active (inHost && onX11)
+HostKeyboard::HostKeyboard (juce::Component& editorIn, juce::AudioProcessor::WrapperType wrapper)
+    : editor (editorIn),
+      active (onX11 && wrapper != juce::AudioProcessor::wrapperType_Standalone && wrapper != juce::AudioProcessor::wrapperType_Undefined)
 {
     if (! active)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarrow
@@ -8,11 +9,12 @@ namespace tarrow
     every click, so the host never sees its keys (transport, shortcuts) after a click in the editor.
     While one of these lives, the plug-in's windows take X focus only for typing into a text field
     (a click into one, or `grabForTyping`), and give it back to the window that had it once the
-    keyboard focus leaves the text fields. Elsewhere, and in a program of its own, it does nothing. */
+    keyboard focus leaves the text fields. Elsewhere, and outside a plug-in format (the Standalone
+    program, an editor in a test), it does nothing. */
 class HostKeyboard : private juce::FocusChangeListener
 {
 public:
-    HostKeyboard (juce::Component& editor, bool inHost);
+    HostKeyboard (juce::Component& editor, juce::AudioProcessor::WrapperType wrapper);
     ~HostKeyboard() override;
 
     /** Gives `field` the keyboard focus, with X focus for typing into it. */

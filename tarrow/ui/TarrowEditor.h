@@ -145,7 +145,7 @@ private:
         juce::Component::SafePointer<juce::Component> attachedTo;
     } tabIntoControls { *this };
 
-    HostKeyboard hostKeyboard { *this, processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone };
+    HostKeyboard hostKeyboard { *this, processor.wrapperType };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };
