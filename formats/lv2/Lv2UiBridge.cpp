@@ -117,7 +117,7 @@ namespace
 } // namespace
 } // namespace corvel::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     if (index != 0)
         return nullptr;
