@@ -23,10 +23,20 @@ need() {
 }
 
 started=()
+# A host with a modal dialog open may not end on SIGTERM (jalv.gtk3 does not): after 5 s it is killed.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 cleanup() {
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[i]}" 2>/dev/null || true
-    wait "${started[i]}" 2>/dev/null || true
+    stop "${started[i]}"
   done
   rm -rf "$work"
 }
