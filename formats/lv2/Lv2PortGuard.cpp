@@ -5,6 +5,8 @@
 // connection of an input becomes silence too. The handle stays JUCE's own, so its state
 // interface and its UI's instance access see what they expect.
 
+#include "Lv2ControlPorts.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -52,19 +54,24 @@ void ensureSilence (uint32_t length)
     silence.store (silenceBuffers.back().get());
 }
 
+const LV2_URID_Map* uridMap (const LV2_Feature* const* features)
+{
+    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
+            return static_cast<const LV2_URID_Map*> ((*f)->data);
+
+    return nullptr;
+}
+
 /** The host's maximum block length from its options; 0 when it gives none. */
 uint32_t maxBlockLength (const LV2_Feature* const* features)
 {
-    const LV2_URID_Map* map = nullptr;
+    const auto* map = uridMap (features);
     const LV2_Options_Option* options = nullptr;
 
     for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-    {
-        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
-            map = static_cast<const LV2_URID_Map*> ((*f)->data);
-        else if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
+        if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
             options = static_cast<const LV2_Options_Option*> ((*f)->data);
-    }
 
     if (map == nullptr || options == nullptr)
         return 0;
@@ -91,7 +98,29 @@ void connectPort (LV2_Handle instance, uint32_t port, void* data)
     if (data == nullptr && port < audioInputPorts)
         data = const_cast<float*> (silence.load());
 
+    if (auto* ports = corvel::lv2::findPorts (instance); ports != nullptr && ports->connect (port, data))
+        return;
+
     juceDescriptor().connect_port (instance, port, data);
+}
+
+void run (LV2_Handle instance, uint32_t frames)
+{
+    auto* ports = corvel::lv2::findPorts (instance);
+
+    if (ports != nullptr)
+        ports->apply();
+
+    juceDescriptor().run (instance, frames);
+
+    if (ports != nullptr)
+        ports->stripPatchMessages();
+}
+
+void cleanup (LV2_Handle instance)
+{
+    corvel::lv2::unregisterPorts (instance);
+    juceDescriptor().cleanup (instance);
 }
 
 LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const char* bundle, const LV2_Feature* const* features)
@@ -102,7 +131,12 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
         return nullptr;
 
     ensureSilence (length);
+    corvel::lv2::takeCreatedProcessor();
     auto* instance = juceDescriptor().instantiate (descriptor, rate, bundle, features);
+    auto* processor = corvel::lv2::takeCreatedProcessor();
+
+    if (instance != nullptr && processor != nullptr)
+        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor, uridMap (features)));
 
     if (instance != nullptr)
         for (uint32_t port = 0; port < audioInputPorts; ++port)
@@ -122,6 +156,8 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
         auto d = juceDescriptor();
         d.instantiate = instantiate;
         d.connect_port = connectPort;
+        d.run = run;
+        d.cleanup = cleanup;
         return d;
     }();
 

@@ -5,6 +5,7 @@
 #include "tarrow/ui/Accessibility.h"
 #include "tarrow/ui/HeaderIcons.h"
 #include "tarrow/ui/Help.h"
+#include "tarrow/ui/HostKeyboard.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/ProductFamily.h"
 #include "tarrow/ui/Shapes.h"
@@ -507,7 +508,7 @@ void HeaderBar::showPresetBrowser (const juce::String& initialSearch)
     if (initialSearch.isNotEmpty())
         browser->getSearchBox().setText (initialSearch);
 
-    browser->getSearchBox().grabKeyboardFocus();
+    HostKeyboard::grabForTyping (browser->getSearchBox());
 }
 
 void HeaderBar::openPrompt (const juce::String& title, const juce::String& message, const juce::String& buttonText, const std::optional<juce::String>& initialText, PromptResult onResult)
@@ -547,7 +548,7 @@ void HeaderBar::openPrompt (const juce::String& title, const juce::String& messa
     if (auto* text = window.getTextEditor ("text"))
     {
         text->selectAll();
-        text->grabKeyboardFocus();
+        HostKeyboard::grabForTyping (*text);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tarrow/ui/Knob.h"
 
+#include "tarrow/ui/HostKeyboard.h"
 #include "tarrow/ui/TextPrimitives.h"
 
 namespace tarrow
@@ -275,7 +276,7 @@ void Knob::openTextEntry()
     { closeTextEntry(); };
 
     addAndMakeVisible (*editor);
-    editor->grabKeyboardFocus();
+    HostKeyboard::grabForTyping (*editor);
     repaint();
 }
 

@@ -5,6 +5,7 @@
 #include "tarrow/ui/DisplayLink.h"
 #include "tarrow/ui/FooterBar.h"
 #include "tarrow/ui/HeaderBar.h"
+#include "tarrow/ui/HostKeyboard.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
@@ -147,6 +148,8 @@ private:
 
     /** Keeps the window drawing where the display's refresh signal stalls. */
     DisplayLink::Watch displayWatch { *this };
+
+    HostKeyboard hostKeyboard { *this, processor.wrapperType };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

@@ -82,6 +82,65 @@ TEST (HostLv2, PublishesOneBypassAndTheAudioPortsTheGuardCovers)
     EXPECT_TRUE (result.output.contains ("Style | default Clean"));
 }
 
+// Hosts record a UI's edits and touch only on ports: every parameter but the bypass is an input
+// control port, numbered right after JUCE's own ports (where the entry point looks for them), in
+// the processor's order, and none is a patch property any more.
+TEST (HostLv2, PublishesEveryParameterAsAControlPortAfterJucesPorts)
+{
+    const auto ttl = lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_FALSE (ttl.contains ("patch:writable"));
+    EXPECT_FALSE (ttl.contains ("patch:readable"));
+
+    // JUCE's ports: four audio inputs, two outputs, the two atom sequences, latency,
+    // free-wheeling and enabled.
+    constexpr int juceLastPort = 10;
+    EXPECT_TRUE (ttl.contains ("lv2:index " + juce::String (juceLastPort) + " ;\n\t\tlv2:portProperty lv2:toggled"));
+
+    const char* ids[] = { "threshold", "ratio", "knee", "attack", "release", "autoRelease", "lookahead", "range", "scHighPass", "link", "style", "makeup", "autoMakeup", "mix", "externalSc", "color" };
+    auto port = juceLastPort + 1;
+
+    for (const auto* id : ids)
+    {
+        const auto at = ttl.indexOf ("lv2:index " + juce::String (port) + " ;");
+        ASSERT_GE (at, 0) << id;
+        const auto entry = ttl.substring (ttl.substring (0, at).lastIndexOf ("\ta lv2:"), ttl.indexOf (at, "\t] "));
+        EXPECT_TRUE (entry.contains ("a lv2:InputPort , lv2:ControlPort")) << entry;
+        EXPECT_TRUE (entry.contains ("lv2:symbol \"" + juce::String (id) + "\"")) << entry;
+        EXPECT_TRUE (entry.contains ("lv2:default ") && entry.contains ("lv2:minimum ") && entry.contains ("lv2:maximum ")) << entry;
+        ++port;
+    }
+
+    EXPECT_FALSE (ttl.contains ("lv2:index " + juce::String (port) + " ;"));
+}
+
+// A host's changes reach the parameters through their ports while audio plays, as the VST3 hears
+// the same changes (to within rounding).
+TEST (HostLv2, HostChangesThroughThePortsSoundAsInTheVst3)
+{
+    TempFolder temp;
+    const auto in = temp.file ("in.wav").getFullPathName();
+    ASSERT_EQ (runHost ({ "demo-signal", in, "--seconds", "2" }).exitCode, 0);
+    juce::AudioBuffer<float> outputs[2];
+
+    for (int format = 0; format < 2; ++format)
+    {
+        const auto bundle = format == 0 ? lv2Bundle() : bundlePath();
+        const auto out = temp.file ("out" + juce::String (format) + ".wav");
+        const auto result = runHost ({ "render", bundle.getFullPathName(), in, out.getFullPathName(), "--set", "Threshold=-30", "--at", "0.5", "Threshold=-45", "--at", "1.0", "Style=Glue", "--at", "1.2", "Ratio=8", "--at", "1.5", "Mix=50" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        double rate = 0.0;
+        ASSERT_TRUE (readWav (out, outputs[format], rate));
+    }
+
+    ASSERT_EQ (outputs[0].getNumSamples(), outputs[1].getNumSamples());
+    float peakDifference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < outputs[0].getNumSamples(); ++i)
+            peakDifference = std::max (peakDifference, std::abs (outputs[0].getSample (ch, i) - outputs[1].getSample (ch, i)));
+
+    EXPECT_LE (juce::Decibels::gainToDecibels (peakDifference, -200.0f), -100.0f);
+}
+
 // An empty IRI is the description's own location: hosts showed the bundle's file URL as the
 // maker's homepage and mailbox.
 TEST (HostLv2, PublishesTheMakerWithoutEmptyAddresses)

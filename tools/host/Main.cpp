@@ -238,6 +238,23 @@ juce::String readRenderInputs (const RenderOptions& o, host::AudioFile& input, h
     return {};
 }
 
+/** The --set assignments; returns an error text, empty on success. */
+juce::String applySets (host::HostedPlugin& hosted, const juce::StringArray& sets)
+{
+    juce::String error;
+
+    for (const auto& assignment : sets)
+    {
+        juce::String name, text;
+        if (! splitAssignment (assignment, name, text))
+            return "--set wants NAME=TEXT, got " + assignment;
+        if (! hosted.setParameterText (name, text, error))
+            return error;
+    }
+
+    return {};
+}
+
 /** Layout, state, preset and parameters as a host session would set them before playing, and
     the timed changes in order; returns an error text, empty on success. */
 juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o, int channels, int scChannels, double sampleRate, std::vector<ParameterEvent>& events)
@@ -255,14 +272,8 @@ juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o
     if (o.presetName.isNotEmpty() && ! host::applyPreset (hosted, o.presetName, error))
         return error;
 
-    for (const auto& assignment : o.sets)
-    {
-        juce::String name, text;
-        if (! splitAssignment (assignment, name, text))
-            return "--set wants NAME=TEXT, got " + assignment;
-        if (! hosted.setParameterText (name, text, error))
-            return error;
-    }
+    if (const auto problem = applySets (hosted, o.sets); problem.isNotEmpty())
+        return problem;
 
     if (o.stateOut != juce::File() && ! host::saveState (hosted, o.stateOut, error))
         return error;
@@ -384,8 +395,13 @@ int runRender (const juce::StringArray& args)
     // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
     // port it writes while processing, so one block of silence comes first; JUCE's LV2 host
     // makes a fresh instance (with the state) on the second prepare.
+    // JUCE's LV2 host takes its control ports' values afresh from the instance it makes on the
+    // first prepare, so the parameters are set again before that block.
     if (hosted->description().pluginFormatName == "LV2")
+    {
+        applySets (*hosted, o.sets);
         processSilence (plugin, o.blockSize);
+    }
     plugin.releaseResources();
     plugin.prepareToPlay (input.sampleRate, o.blockSize);
 

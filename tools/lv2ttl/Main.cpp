@@ -1,5 +1,6 @@
 // corvel-lv2-ttl: repairs the LV2 bundle's dsp.ttl in place after JUCE's helper wrote it.
 
+#include "ControlPorts.h"
 #include "TurtleFix.h"
 
 #include <fstream>
@@ -25,7 +26,7 @@ int main (int argc, char* argv[])
         text << in.rdbuf();
     }
 
-    const auto fixed = lv2ttl::fixTurtle (text.str(), argv[2]);
+    const auto fixed = lv2ttl::addControlPorts (lv2ttl::fixTurtle (text.str(), argv[2]));
     std::ofstream out (argv[1], std::ios::binary | std::ios::trunc);
     out << fixed;
     out.close();

@@ -1,0 +1,107 @@
+# Shared by the real-host tests: a display of their own with a window manager, JACK's dummy
+# driver under a server name of their own, and a temporary home. Anything that cannot start fails
+# the test with the reason; nothing is skipped.
+
+set -euo pipefail
+
+# The log of the host under test, shown with a failure.
+host_log=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$host_log" ] && [ -s "$host_log" ]; then
+    echo "--- the host's output (last lines):" >&2
+    tail -20 "$host_log" >&2
+  fi
+  exit 1
+}
+
+need() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/setup installs it)"
+  done
+}
+
+started=()
+# A host with a modal dialog open may not end on SIGTERM (jalv.gtk3 does not): after 5 s it is killed.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+cleanup() {
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    stop "${started[i]}"
+  done
+  rm -rf "$work"
+}
+
+# usage: start_session: sets DISPLAY, JACK_DEFAULT_SERVER, HOME and work
+start_session() {
+  need Xvfb openbox jackd jack_wait xdotool xwininfo xprop
+  work=$(mktemp -d)
+  trap cleanup EXIT
+  export HOME=$work/home
+  mkdir -p "$HOME"
+
+  exec {displayfd}<> <(:)
+  Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  started+=($!)
+  local number=""
+  read -r -t 20 number <&"$displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$number
+
+  openbox >"$work/openbox.log" 2>&1 &
+  started+=($!)
+  wait_for 10 "openbox did not start: $(cat "$work/openbox.log")" \
+    sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+  export JACK_DEFAULT_SERVER=corvel-test-$$
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
+  started+=($!)
+  wait_for 10 "jackd (dummy driver) did not start: $(cat "$work/jack.log")" \
+    jack_wait -s "$JACK_DEFAULT_SERVER" -c
+}
+
+# usage: wait_for SECONDS MESSAGE COMMAND...: runs COMMAND every 0.2 s until it succeeds
+wait_for() {
+  local seconds=$1 message=$2
+  shift 2
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || fail "$message"
+    sleep 0.2
+  done
+}
+
+# usage: launch LOG COMMAND...: starts a host program in the background
+launch() {
+  host_log=$1
+  shift
+  "$@" >"$host_log" 2>&1 &
+  started+=($!)
+}
+
+# The X window that holds the keyboard (not its top-level client).
+focus_window() {
+  xdotool getwindowfocus -f
+}
+
+# usage: plugin_window TOPLEVEL WIDTHxHEIGHT: the innermost window of that size under TOPLEVEL
+plugin_window() {
+  xwininfo -tree -id "$1" | awk -v size="$2" '$0 ~ " " size "\\+" { id = $1 } END { print id }'
+}
+
+# usage: window_origin WINDOW: prints "X Y", its top-left corner on the screen
+window_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'
+}
+
+same_window() {
+  [ "$(($1))" -eq "$(($2))" ]
+}

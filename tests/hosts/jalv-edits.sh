@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# In jalv.gtk3, edits made in the LV2 editor reach the host's control ports: a typed Threshold and
+# a dragged Ratio are the port values jalv saves in its state (it saves what the host holds).
+# usage: jalv-edits.sh LV2_FOLDER (the folder that holds the built bundle)
+source "$(dirname "$0")/hostlib.sh"
+
+[ -d "${1:-}" ] || fail "usage: $0 LV2_FOLDER"
+need jalv.gtk3
+start_session
+export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
+uri=https://halvane-engineering.invalid/plugins/corvel-compressor
+
+launch "$work/jalv.log" jalv.gtk3 "$uri"
+wait_for 30 "jalv.gtk3 did not open the editor" xdotool search --onlyvisible --name "^Corvel Compressor$"
+top=$(xdotool search --onlyvisible --name "^Corvel Compressor$" | head -1)
+xdotool windowmove --sync "$top" 100 100 || true
+wait_for 10 "the editor's own window did not appear in jalv's" test -n "$(plugin_window "$top" 820x600)"
+read -r ex ey < <(window_origin "$(plugin_window "$top" 820x600)")
+
+# Threshold typed, Ratio dragged up by 60 px.
+xdotool mousemove $((ex + 211)) $((ey + 475)) click --repeat 2 --delay 80 1
+sleep 0.5
+xdotool type -- "-24"
+xdotool key Return
+sleep 0.5
+xdotool mousemove $((ex + 271)) $((ey + 475)) mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove_relative -- 0 -10
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+
+save_state() {
+  sleep 0.3
+  xdotool key ctrl+s
+  wait_for 5 "jalv's save dialog did not open" xdotool search --onlyvisible --name "^Save State$"
+  sleep 0.5
+  xdotool key ctrl+l # the location field, which takes a whole path
+  sleep 0.3
+  xdotool type "$work/$1"
+  sleep 0.3
+  xdotool key Return
+  wait_for 10 "jalv did not save its state into $1" test -s "$work/$1/state.ttl"
+}
+save_state saved
+
+# The value after the port's symbol in jalv's state file.
+port_value() {
+  awk -v symbol="\"$1\"" '$1 == "lv2:symbol" && $2 == symbol { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/saved/state.ttl"
+}
+
+threshold=$(port_value threshold)
+ratio=$(port_value ratio)
+[ -n "$threshold" ] || fail "jalv's state has no threshold port: $(cat "$work/saved/state.ttl")"
+awk -v v="$threshold" 'BEGIN { exit !(v > -24.05 && v < -23.95) }' \
+  || fail "the Threshold typed in the editor (-24) is not the host's port value ($threshold)"
+awk -v v="$ratio" 'BEGIN { exit !(v > 4.5) }' \
+  || fail "the Ratio dragged up in the editor is not the host's port value ($ratio, default 4)"
+echo "PASS: the editor's typed Threshold ($threshold) and dragged Ratio ($ratio) are jalv's port values"
