@@ -54,8 +54,7 @@ timeout 120 ardour7-lua "$work/make.lua" >"$work/make.log" 2>&1 || true
 grep -q "session made" "$work/make.log" || fail "ardour7-lua did not make the session: $(grep -i -m3 'error\|assert' "$work/make.log")"
 
 launch "$work/ardour.log" ardour -n -a "$session/session.ardour"
-wait_for 90 "Ardour did not open the session" xdotool search --onlyvisible --name "^session - Ardour$"
-main=$(xdotool search --onlyvisible --name "^session - Ardour$" | head -1)
+main=$(find_window 90 "Ardour did not open the session" "^session - Ardour$")
 xdotool windowmove --sync "$main" 0 0 || true
 sleep 2
 read -r mx my < <(window_origin "$main")
@@ -64,11 +63,9 @@ read -r mx my < <(window_origin "$main")
 xdotool key alt+m
 sleep 1.5
 xdotool mousemove $((mx + 339)) $((my + 215)) click --repeat 2 --delay 80 1
-wait_for 20 "Ardour did not open the plug-in's editor" xdotool search --onlyvisible --name "^T: Corvel Compressor"
-plugin=$(xdotool search --onlyvisible --name "^T: Corvel Compressor" | head -1)
+plugin=$(find_window 20 "Ardour did not open the plug-in's editor" "^T: Corvel Compressor")
 xdotool windowmove --sync "$plugin" 800 100 || true
-wait_for 10 "the editor's own window did not appear in Ardour's" test -n "$(plugin_window "$plugin" 820x600)"
-editor=$(plugin_window "$plugin" 820x600)
+editor=$(find_plugin_window 10 "the editor's own window did not appear in Ardour's" "$plugin" 820x600)
 read -r ex ey < <(window_origin "$editor")
 
 save_session() {

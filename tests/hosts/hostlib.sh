@@ -97,6 +97,27 @@ plugin_window() {
   xwininfo -tree -id "$1" | awk -v size="$2" '$0 ~ " " size "\\+" { id = $1 } END { print id }'
 }
 
+# usage: find_window SECONDS MESSAGE NAME: prints the first visible window of that name. A search
+# that meets a window closing meanwhile fails (BadWindow) and is tried again.
+find_window() {
+  local end=$((SECONDS + $1)) id=""
+  until id=$(xdotool search --onlyvisible --name "$3" 2>/dev/null | head -1) && [ -n "$id" ]; do
+    [ $SECONDS -lt $end ] || fail "$2"
+    sleep 0.2
+  done
+  echo "$id"
+}
+
+# usage: find_plugin_window SECONDS MESSAGE TOPLEVEL WIDTHxHEIGHT: plugin_window, once it is there
+find_plugin_window() {
+  local end=$((SECONDS + $1)) id=""
+  until id=$(plugin_window "$3" "$4" 2>/dev/null) && [ -n "$id" ]; do
+    [ $SECONDS -lt $end ] || fail "$2"
+    sleep 0.2
+  done
+  echo "$id"
+}
+
 # usage: window_origin WINDOW: prints "X Y", its top-left corner on the screen
 window_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'

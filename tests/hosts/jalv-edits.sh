@@ -11,11 +11,10 @@ export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
 uri=https://halvane-engineering.invalid/plugins/corvel-compressor
 
 launch "$work/jalv.log" jalv.gtk3 "$uri"
-wait_for 30 "jalv.gtk3 did not open the editor" xdotool search --onlyvisible --name "^Corvel Compressor$"
-top=$(xdotool search --onlyvisible --name "^Corvel Compressor$" | head -1)
+top=$(find_window 30 "jalv.gtk3 did not open the editor" "^Corvel Compressor$")
 xdotool windowmove --sync "$top" 100 100 || true
-wait_for 10 "the editor's own window did not appear in jalv's" test -n "$(plugin_window "$top" 820x600)"
-read -r ex ey < <(window_origin "$(plugin_window "$top" 820x600)")
+editor=$(find_plugin_window 10 "the editor's own window did not appear in jalv's" "$top" 820x600)
+read -r ex ey < <(window_origin "$editor")
 
 # Threshold typed, Ratio dragged up by 60 px.
 xdotool mousemove $((ex + 211)) $((ey + 475)) click --repeat 2 --delay 80 1
