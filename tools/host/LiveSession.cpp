@@ -142,11 +142,43 @@ namespace
         }
     }
 
-    void printParameters (juce::AudioPluginInstance& plugin)
+    /** Every parameter's value text and the editor's saved properties, one per line. */
+    juce::String valuesReport (HostedPlugin& hosted)
     {
-        for (auto* p : plugin.getParameters())
-            std::cout << "param: " << p->getName (64) << " = " << p->getCurrentValueAsText() << "\n";
+        juce::String report;
+        for (auto* p : hosted.instance().getParameters())
+            report << "param: " << p->getName (64) << " = " << p->getCurrentValueAsText() << "\n";
+        if (auto state = hosted.pluginState())
+        {
+            report << "scPlateOpen: " << state->getStringAttribute ("scPlateOpen", "not saved") << "\n";
+            report << "grRange: " << state->getStringAttribute ("grRange", "not saved") << "\n";
+        }
+        return report;
     }
+
+    /** Keeps a file holding the latest values report, so that a test can wait for what its input
+        did instead of sleeping. The file is replaced whole: a reader never sees half of one. */
+    class ValuesFile
+    {
+    public:
+        explicit ValuesFile (juce::File f) : file (std::move (f)) {}
+
+        void update (HostedPlugin& hosted)
+        {
+            if (file == juce::File())
+                return;
+            const auto report = valuesReport (hosted);
+            if (report == written)
+                return;
+            const auto temporary = file.getSiblingFile (file.getFileName() + ".new");
+            if (temporary.replaceWithText (report) && temporary.moveFileTo (file))
+                written = report;
+        }
+
+    private:
+        juce::File file;
+        juce::String written;
+    };
 } // namespace
 
 int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
@@ -195,9 +227,13 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
     if (measuring)
         runMeasurements (*editor, options, player != nullptr ? player->cpuSeconds() : noAudio);
 
+    ValuesFile values (options.valuesFile);
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + options.timeoutSeconds * 1000.0;
     while (! measuring && ! options.stopFile.existsAsFile() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        values.update (hosted);
         pump (pollMs);
+    }
 
     const auto timedOut = ! measuring && ! options.stopFile.existsAsFile();
     std::cout << "blocks: " << (player != nullptr ? player->blocksPlayed() : 0) << "\n";
@@ -215,12 +251,7 @@ int runLiveSession (HostedPlugin& hosted, const LiveOptions& options)
         std::cout << "picture: " << options.picture.getFullPathName() << "\n";
     }
 
-    printParameters (plugin);
-    if (auto state = hosted.pluginState())
-    {
-        std::cout << "scPlateOpen: " << state->getStringAttribute ("scPlateOpen", "not saved") << "\n";
-        std::cout << "grRange: " << state->getStringAttribute ("grRange", "not saved") << "\n";
-    }
+    std::cout << valuesReport (hosted);
 
     editor.reset();
     if (timedOut)

@@ -44,7 +44,7 @@ void usage()
                  "    (opens the plug-in's editor through the VST3 interface in a window, reports its size and whether\n"
                  "     its view can be resized; each --resize asks for a window size as a drag does and reports the\n"
                  "     size it settles at and the state's uiScale; then closes it)\n"
-                 "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--picture OUT.png] [--timeout S]\n"
+                 "  corvel-host live BUNDLE --stop-file FILE [--ready-file FILE] [--values-file FILE] [--picture OUT.png] [--timeout S]\n"
                  "                   [--signal demo|tone|silence|none] [--scale F] [--set NAME=TEXT]...\n"
                  "                   [--measure SECONDS] [--resize-sweep] [--blank-window] [--dpi-aware]\n"
                  "    (plays the demo signal through the plug-in in real time with its editor open in a window until\n"
@@ -687,6 +687,8 @@ int runLive (const juce::StringArray& args)
             options.picture = value;
         else if (args[i] == "--ready-file")
             options.readyFile = value;
+        else if (args[i] == "--values-file")
+            options.valuesFile = value;
         else if (args[i] == "--timeout")
             options.timeoutSeconds = juce::jlimit (1.0, 3600.0, args[i + 1].getDoubleValue());
         else if (args[i] == "--signal" && signals.count (args[i + 1]) > 0)
