@@ -29,7 +29,7 @@ void usage()
                  "    (BUNDLE: a .vst3 bundle, or an .lv2 bundle or LV2 plug-in URI)\n"
                  "  corvel-host presets\n"
                  "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
-                 "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
+                 "                     [--sidechain SC.wav] [--block N] [--prepare N] [--compensate]\n"
                  "                     [--state-in FILE] [--preset NAME] [--state-out FILE] [--reset-at SECONDS]...\n"
                  "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering;\n"
                  "     --reset-at resets the plug-in while it plays as hosts do: reset, deactivate, activate)\n"
@@ -164,6 +164,7 @@ struct RenderOptions
     juce::Array<double> resets;
     juce::String presetName;
     int blockSize = defaultBlockSize;
+    int preparedSize = 0; // the block size announced at prepare; 0: the block size
     bool compensate = false;
 };
 
@@ -192,6 +193,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             o.sidechainFile = cwd.getChildFile (args[++i]);
         else if (a == "--block" && i + 1 < args.size())
             o.blockSize = args[++i].getIntValue();
+        else if (a == "--prepare" && i + 1 < args.size())
+            o.preparedSize = args[++i].getIntValue();
         else if (a == "--compensate")
             o.compensate = true;
         else if (a == "--preset" && i + 1 < args.size())
@@ -206,6 +209,10 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
 
     if (o.blockSize < 1 || o.blockSize > 65536)
         return "block size must be 1 to 65536";
+    if (o.preparedSize == 0)
+        o.preparedSize = o.blockSize;
+    if (o.preparedSize < 1 || o.preparedSize > 65536)
+        return "prepared size must be 1 to 65536";
 
     return {};
 }
@@ -280,7 +287,7 @@ juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o
 
 /** Plays the input (and sidechain) through the plug-in in blocks, splitting a block where a
     timed change falls; returns `totalLength` samples of output. */
-juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input, const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events, int blockSize, int totalLength)
+juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input, const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events, int blockSize, int preparedSize, int totalLength)
 {
     auto& plugin = hosted.instance();
     const auto channels = input.audio.getNumChannels();
@@ -307,7 +314,7 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
                 // What a host's reset reaches the plug-in as: deactivated and activated again.
                 plugin.reset();
                 plugin.releaseResources();
-                plugin.prepareToPlay (plugin.getSampleRate(), blockSize);
+                plugin.prepareToPlay (plugin.getSampleRate(), preparedSize);
             }
         }
 
@@ -361,7 +368,7 @@ int runRender (const juce::StringArray& args)
         return fail (problem);
 
     juce::String error;
-    auto hosted = host::HostedPlugin::load (o.bundle, input.sampleRate, o.blockSize, error);
+    auto hosted = host::HostedPlugin::load (o.bundle, input.sampleRate, o.preparedSize, error);
     if (hosted == nullptr)
         return fail (error);
 
@@ -371,23 +378,23 @@ int runRender (const juce::StringArray& args)
         return fail (problem);
 
     auto& plugin = hosted->instance();
-    plugin.setRateAndBufferSizeDetails (input.sampleRate, o.blockSize);
-    plugin.prepareToPlay (input.sampleRate, o.blockSize);
+    plugin.setRateAndBufferSizeDetails (input.sampleRate, o.preparedSize);
+    plugin.prepareToPlay (input.sampleRate, o.preparedSize);
     // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
     // value only through an asynchronous restart request, which this loop-less host never
     // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
     // port it writes while processing, so one block of silence comes first; JUCE's LV2 host
     // makes a fresh instance (with the state) on the second prepare.
     if (hosted->description().pluginFormatName == "LV2")
-        processSilence (plugin, o.blockSize);
+        processSilence (plugin, o.preparedSize);
     plugin.releaseResources();
-    plugin.prepareToPlay (input.sampleRate, o.blockSize);
+    plugin.prepareToPlay (input.sampleRate, o.preparedSize);
 
     const auto latency = plugin.getLatencySamples();
     std::cout << "latency: " << latency << " samples\n";
 
     const auto inputLength = input.audio.getNumSamples();
-    auto output = renderBlocks (*hosted, input, sidechain, events, o.blockSize, inputLength + (o.compensate ? latency : 0));
+    auto output = renderBlocks (*hosted, input, sidechain, events, o.blockSize, o.preparedSize, inputLength + (o.compensate ? latency : 0));
     plugin.releaseResources();
 
     if (o.compensate && latency > 0)
