@@ -1,11 +1,12 @@
 # The LV2 format's own steps, on top of JUCE's: an entry point that keeps unconnected audio inputs
-# away from JUCE's wrapper (formats/lv2/Lv2PortGuard.cpp takes JUCE's descriptor under another
-# name), and a repair of the description JUCE's helper writes (tools/lv2ttl).
+# away from JUCE's wrapper and runs long blocks in pieces (formats/lv2/Lv2PortGuard.cpp takes JUCE's
+# descriptor under another name), and a repair of the description JUCE's helper writes (tools/lv2ttl).
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}
     PROPERTIES COMPILE_DEFINITIONS lv2_descriptor=corvel_juce_lv2_descriptor)
 
-set(CORVEL_LV2_GUARD_SOURCES ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2PortGuard.cpp)
+set(CORVEL_LV2_GUARD_SOURCES ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2PortGuard.cpp
+    ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2BlockSplit.cpp)
 target_sources(CorvelCompressor_LV2 PRIVATE ${CORVEL_LV2_GUARD_SOURCES})
 corvel_project_warnings("${CORVEL_LV2_GUARD_SOURCES}")
 

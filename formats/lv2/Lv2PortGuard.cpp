@@ -3,7 +3,10 @@
 // read from NULL. This entry point hands out JUCE's descriptor with two functions replaced:
 // instantiation connects the inputs to silence before the host connects anything, and a NULL
 // connection of an input becomes silence too. The handle stays JUCE's own, so its state
-// interface and its UI's instance access see what they expect.
+// interface and its UI's instance access see what they expect. Blocks longer than the host
+// announced run in pieces (Lv2BlockSplit.h).
+
+#include "Lv2BlockSplit.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -23,9 +26,8 @@ extern "C" const LV2_Descriptor* corvel_juce_lv2_descriptor (uint32_t index);
 
 namespace
 {
-// The wrapper numbers the audio inputs first: the main pair, then the sidechain pair (every bus
-// is enabled in LV2). An integration test reads the bundle's ports to keep this true.
-constexpr uint32_t audioInputPorts = 4;
+constexpr auto audioInputPorts = corvel::Lv2BlockSplit::audioInputPorts;
+corvel::Lv2BlockSplits splits;
 
 const LV2_Descriptor& juceDescriptor()
 {
@@ -52,19 +54,20 @@ void ensureSilence (uint32_t length)
     silence.store (silenceBuffers.back().get());
 }
 
+const void* featureData (const LV2_Feature* const* features, const char* uri)
+{
+    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp ((*f)->URI, uri) == 0)
+            return (*f)->data;
+
+    return nullptr;
+}
+
 /** The host's maximum block length from its options; 0 when it gives none. */
 uint32_t maxBlockLength (const LV2_Feature* const* features)
 {
-    const LV2_URID_Map* map = nullptr;
-    const LV2_Options_Option* options = nullptr;
-
-    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-    {
-        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
-            map = static_cast<const LV2_URID_Map*> ((*f)->data);
-        else if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
-            options = static_cast<const LV2_Options_Option*> ((*f)->data);
-    }
+    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*> (featureData (features, LV2_OPTIONS__options));
 
     if (map == nullptr || options == nullptr)
         return 0;
@@ -88,6 +91,9 @@ uint32_t maxBlockLength (const LV2_Feature* const* features)
 
 void connectPort (LV2_Handle instance, uint32_t port, void* data)
 {
+    if (auto* split = splits.find (instance))
+        split->connect (port, data);
+
     if (data == nullptr && port < audioInputPorts)
         data = const_cast<float*> (silence.load());
 
@@ -104,11 +110,33 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
     ensureSilence (length);
     auto* instance = juceDescriptor().instantiate (descriptor, rate, bundle, features);
 
-    if (instance != nullptr)
-        for (uint32_t port = 0; port < audioInputPorts; ++port)
-            connectPort (instance, port, nullptr);
+    if (instance == nullptr)
+        return nullptr;
+
+    // Without a table slot (hundreds of instances) a longer block still works, JUCE's way.
+    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
+    auto split = std::make_unique<corvel::Lv2BlockSplit> (juceDescriptor(), instance, length, silence.load(), map->map (map->handle, LV2_ATOM__Sequence));
+    if (splits.add (instance, split.get()))
+        split.release();
+
+    for (uint32_t port = 0; port < audioInputPorts; ++port)
+        connectPort (instance, port, nullptr);
 
     return instance;
+}
+
+void run (LV2_Handle instance, uint32_t samples)
+{
+    if (auto* split = splits.find (instance))
+        split->run (samples);
+    else
+        juceDescriptor().run (instance, samples);
+}
+
+void cleanup (LV2_Handle instance)
+{
+    juceDescriptor().cleanup (instance);
+    std::unique_ptr<corvel::Lv2BlockSplit> split (splits.remove (instance));
 }
 } // namespace
 
@@ -122,6 +150,8 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
         auto d = juceDescriptor();
         d.instantiate = instantiate;
         d.connect_port = connectPort;
+        d.run = run;
+        d.cleanup = cleanup;
         return d;
     }();
 

@@ -51,3 +51,20 @@ TEST (HostLongBlocks, SoundAsBlocksOfThePreparedSize)
     }
 }
 } // namespace
+
+namespace
+{
+// The LV2 entry point moves the audio ports and swaps the event ports for each piece by index.
+TEST (HostLongBlocks, Lv2EventPortsAreWhereThePiecesExpectThem)
+{
+    const auto ttl = juce::File (CORVEL_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+
+    for (const auto& [port, kind] : { std::pair { 6, "a lv2:InputPort , atom:AtomPort" }, std::pair { 7, "a lv2:OutputPort , atom:AtomPort" } })
+    {
+        const auto at = ttl.indexOf ("lv2:index " + juce::String (port) + " ;");
+        ASSERT_GT (at, 0) << port;
+        const auto header = ttl.substring (ttl.substring (0, at).lastIndexOf ("\ta "), at);
+        EXPECT_TRUE (header.contains (kind)) << port << ": " << header;
+    }
+}
+} // namespace
