@@ -4,7 +4,8 @@
 // component it creates is wrapped so that setState first reads the host's stream whole (within a
 // bound), hides a trailer whose size does not fit, and only then passes the bytes to JUCE's
 // component. Its audio processor interface hands blocks longer than the announced size to JUCE
-// in pieces (ProcessSplitter.h). Every other call goes to JUCE's objects unchanged.
+// in pieces (ProcessSplitter.h), and its setupProcessing leaves the latency settled for the new
+// setup. Every other call goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
 #include "MemoryStream.h"
@@ -111,7 +112,13 @@ public:
         return inner->activateBus (type, dir, index, state);
     }
 
-    tresult PLUGIN_API setActive (TBool state) override { return inner->setActive (state); }
+    tresult PLUGIN_API setActive (TBool state) override
+    {
+        const auto result = inner->setActive (state);
+        active = state != 0 && result == kResultOk;
+        return result;
+    }
+
     tresult PLUGIN_API getState (IBStream* state) override { return inner->getState (state); }
 
     tresult PLUGIN_API setState (IBStream* state) override
@@ -148,8 +155,18 @@ public:
     {
         const auto result = processor->setupProcessing (setup);
 
-        if (result == kResultOk)
-            splitter.setMaximumBlock (setup.maxSamplesPerBlock);
+        if (result != kResultOk)
+            return result;
+
+        splitter.setMaximumBlock (setup.maxSamplesPerBlock);
+
+        // JUCE's wrapper prepares the plug-in only when it is activated, but hosts read the
+        // latency between setupProcessing and setActive: a brief activation settles it.
+        if (! active)
+        {
+            inner->setActive (true);
+            inner->setActive (false);
+        }
 
         return result;
     }
@@ -170,6 +187,7 @@ private:
     Vst::IComponent* const inner;
     Vst::IAudioProcessor* const processor;
     corvel::ProcessSplitter splitter;
+    bool active = false;
 };
 
 class GuardedFactory;

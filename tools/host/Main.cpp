@@ -81,6 +81,16 @@ std::unique_ptr<host::HostedPlugin> loadBundle (const juce::String& path, juce::
     return host::HostedPlugin::load (path, 48000.0, defaultBlockSize, error);
 }
 
+/** One block of silence, as a host plays before it reads what an LV2 plug-in reports. */
+void processSilence (juce::AudioProcessor& plugin, int blockSize)
+{
+    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    blockSize);
+    juce::MidiBuffer midi;
+    block.clear();
+    plugin.processBlock (block, midi);
+}
+
 //==============================================================================
 int runInfo (const juce::StringArray& args)
 {
@@ -110,8 +120,16 @@ int runInfo (const juce::StringArray& args)
             std::cout << "layout: main " << layoutName (main) << ", sidechain " << layoutName (sidechain) << ": "
                       << yesNo (hosted->supportsLayout (main, sidechain)) << "\n";
 
+    // What a host reads when it activates the plug-in: an LV2 plug-in reports its latency through
+    // a port it writes while processing, so it gets one block of silence first.
+    plugin.setRateAndBufferSizeDetails (48000.0, defaultBlockSize);
+    plugin.prepareToPlay (48000.0, defaultBlockSize);
+    if (desc.pluginFormatName == "LV2")
+        processSilence (plugin, defaultBlockSize);
+
     std::cout << "latency: " << plugin.getLatencySamples() << "\n"
               << "tail: " << plugin.getTailLengthSeconds() << "\n";
+    plugin.releaseResources();
 
     const auto& params = plugin.getParameters();
     std::cout << "parameters: " << params.size() << "\n";
@@ -344,15 +362,6 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
     return output;
 }
 
-void processSilence (juce::AudioProcessor& plugin, int blockSize)
-{
-    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                    blockSize);
-    juce::MidiBuffer midi;
-    block.clear();
-    plugin.processBlock (block, midi);
-}
-
 int runRender (const juce::StringArray& args)
 {
     if (args.size() < 3)
@@ -380,6 +389,7 @@ int runRender (const juce::StringArray& args)
     auto& plugin = hosted->instance();
     plugin.setRateAndBufferSizeDetails (input.sampleRate, o.preparedSize);
     plugin.prepareToPlay (input.sampleRate, o.preparedSize);
+    std::cout << "latency at prepare: " << plugin.getLatencySamples() << " samples\n";
     // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
     // value only through an asynchronous restart request, which this loop-less host never
     // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
