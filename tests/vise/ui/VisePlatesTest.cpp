@@ -103,7 +103,7 @@ TEST_F (VisePlatesTest, RatioLandsOnDetentsFromTheUserButNotFromTheHost)
     EXPECT_NEAR (real ("ratio"), 5.0f, 1e-3f);
 
     set ("ratio", 4.0f);
-    ratio.mouseWheelMove (mouseEventFor (ratio, { 32, 40 }), { 0.0f, 0.234375f, false, false, false });
+    ratio.mouseWheelMove (mouseEventFor (ratio, { 32, 40 }), { 0.0f, tarrow::WheelNotches::notchDelta(), false, false, false });
     EXPECT_FLOAT_EQ (real ("ratio"), 6.0f);
 }
 
@@ -173,7 +173,7 @@ TEST_F (VisePlatesTest, StyleBoxShowsTheStyleNameAndKneeWheelStepsTwoDecibels)
 
     set ("knee", 6.0f);
     auto& knee = plates->getKnob ("Knee");
-    knee.mouseWheelMove (mouseEventFor (knee, { 32, 40 }), { 0.0f, 0.234375f, false, false, false });
+    knee.mouseWheelMove (mouseEventFor (knee, { 32, 40 }), { 0.0f, tarrow::WheelNotches::notchDelta(), false, false, false });
     EXPECT_NEAR (real ("knee"), 8.0f, 1e-4f);
 }
 } // namespace
