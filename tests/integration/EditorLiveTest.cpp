@@ -196,9 +196,10 @@ TEST_F (EditorLiveKeys, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
     xdo ("mousemove " + juce::String (at::rangeSwitch.x) + " " + juce::String (at::rangeSwitch.y) + " click 1 sleep 0.5 key Escape sleep 0.3");
     xdo ("key Up Up Down space sleep 0.5 key Escape sleep 0.3");
 
-    // Thirteen Tabs from the top: the header's ten controls, the range switch, Style, Thresh.
+    // Eleven Tabs from the top: the header's eight controls (undo and redo have nothing to do yet
+    // and are skipped), the range switch, Style, Thresh.
     xdo ("mousemove 810 590 sleep 0.2");
-    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
+    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
 
     const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;

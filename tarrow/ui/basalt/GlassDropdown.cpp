@@ -126,8 +126,7 @@ void GlassDropdown::paint (juce::Graphics& g)
     g.setFont (condensedFont (12.0f, 3));
     drawTextShrunk (g, getText ? getText() : juce::String(), area.withTrimmedRight (chevronGap), juce::Justification::centredLeft);
 
-    if (hasKeyboardFocus (false))
-        drawFocusRing (g, r, 2.5f);
+    drawFocusOutline (g, *this, 3.5f);
 
     if (! isEnabled())
         g.endTransparencyLayer();
