@@ -1,10 +1,10 @@
 // The LV2 entry point. JUCE 7.0.5's wrapper copies every audio input it declares, and it declares
 // the sidechain inputs optional, so a host that leaves them unconnected (or connects NULL) made it
-// read from NULL. This entry point hands out JUCE's descriptor with two functions replaced:
-// instantiation connects the inputs to silence before the host connects anything, and a NULL
-// connection of an input becomes silence too. The handle stays JUCE's own, so its state
-// interface and its UI's instance access see what they expect. Blocks longer than the host
-// announced run in pieces (Lv2BlockSplit.h).
+// read from NULL. This entry point hands out JUCE's descriptor with its instance functions
+// replaced: instantiation connects the inputs to silence before the host connects anything, and a
+// NULL connection of an input becomes silence too; blocks longer than the host announced run in
+// pieces (Lv2BlockSplit.h). The handle stays JUCE's own, so its state interface and its UI's
+// instance access see what they expect.
 
 #include "Lv2BlockSplit.h"
 
@@ -135,8 +135,9 @@ void run (LV2_Handle instance, uint32_t samples)
 
 void cleanup (LV2_Handle instance)
 {
-    juceDescriptor().cleanup (instance);
+    // Out of the table first: a new instance may get the same address once JUCE's is freed.
     std::unique_ptr<corvel::Lv2BlockSplit> split (splits.remove (instance));
+    juceDescriptor().cleanup (instance);
 }
 } // namespace
 
