@@ -390,11 +390,10 @@ int runRender (const juce::StringArray& args)
     plugin.setRateAndBufferSizeDetails (input.sampleRate, o.preparedSize);
     plugin.prepareToPlay (input.sampleRate, o.preparedSize);
     std::cout << "latency at prepare: " << plugin.getLatencySamples() << " samples\n";
-    // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
-    // value only through an asynchronous restart request, which this loop-less host never
-    // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
-    // port it writes while processing, so one block of silence comes first; JUCE's LV2 host
-    // makes a fresh instance (with the state) on the second prepare.
+    // The figure read at the first prepare is printed as it is (a VST3 host reads the latency
+    // before it activates the plug-in); the render uses the settled one. An LV2 plug-in reports
+    // it through a port it writes while processing, so one block of silence comes first; JUCE's
+    // LV2 host makes a fresh instance (with the state) on the second prepare.
     if (hosted->description().pluginFormatName == "LV2")
         processSilence (plugin, o.preparedSize);
     plugin.releaseResources();
