@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,6 +118,9 @@ struct Instance
 
 TEST (Lv2BlockSplit, ALongBlockNeitherAllocatesNorSoundsDifferent)
 {
+    // The sanitizer builds (which own the allocator) build the bundle only on request.
+    if (! testing_support::ScopedAllocationCounter::isAvailable() && ! std::filesystem::exists (CORVEL_LV2_PATH "/libCorvel Compressor.so"))
+        GTEST_SKIP() << "the instrumented LV2 bundle is not built (target CorvelCompressor_LV2)";
     const auto* descriptor = loadDescriptor();
     ASSERT_NE (descriptor, nullptr) << dlerror();
 
