@@ -1,6 +1,6 @@
 # The VST3 format's own step on top of JUCE's: an entry point that hands out JUCE's factory behind
-# one that guards the audio component's setState (formats/vst3/Vst3StateGuard.cpp takes JUCE's
-# entry point under another name).
+# one that guards the audio component's setState and splits long blocks
+# (formats/vst3/Vst3StateGuard.cpp takes JUCE's entry point under another name).
 set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}
     APPEND PROPERTY COMPILE_DEFINITIONS GetPluginFactory=corvel_juce_GetPluginFactory)
@@ -8,6 +8,7 @@ set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plug
 set(CORVEL_VST3_GUARD_SOURCES
     ${CMAKE_SOURCE_DIR}/formats/vst3/ChunkTrailer.cpp
     ${CMAKE_SOURCE_DIR}/formats/vst3/MemoryStream.cpp
+    ${CMAKE_SOURCE_DIR}/formats/vst3/ProcessSplitter.cpp
     ${CMAKE_SOURCE_DIR}/formats/vst3/Vst3StateGuard.cpp)
 target_sources(CorvelCompressor_VST3 PRIVATE ${CORVEL_VST3_GUARD_SOURCES})
 corvel_project_warnings("${CORVEL_VST3_GUARD_SOURCES}")

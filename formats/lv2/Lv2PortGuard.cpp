@@ -1,9 +1,12 @@
 // The LV2 entry point. JUCE 7.0.5's wrapper copies every audio input it declares, and it declares
 // the sidechain inputs optional, so a host that leaves them unconnected (or connects NULL) made it
-// read from NULL. This entry point hands out JUCE's descriptor with two functions replaced:
-// instantiation connects the inputs to silence before the host connects anything, and a NULL
-// connection of an input becomes silence too. The handle stays JUCE's own, so its state
-// interface and its UI's instance access see what they expect.
+// read from NULL. This entry point hands out JUCE's descriptor with its instance functions
+// replaced: instantiation connects the inputs to silence before the host connects anything, and a
+// NULL connection of an input becomes silence too; blocks longer than the host announced run in
+// pieces (Lv2BlockSplit.h). The handle stays JUCE's own, so its state interface and its UI's
+// instance access see what they expect.
+
+#include "Lv2BlockSplit.h"
 
 #include "Lv2ControlPorts.h"
 
@@ -25,9 +28,8 @@ extern "C" const LV2_Descriptor* corvel_juce_lv2_descriptor (uint32_t index);
 
 namespace
 {
-// The wrapper numbers the audio inputs first: the main pair, then the sidechain pair (every bus
-// is enabled in LV2). An integration test reads the bundle's ports to keep this true.
-constexpr uint32_t audioInputPorts = 4;
+constexpr auto audioInputPorts = corvel::Lv2BlockSplit::audioInputPorts;
+corvel::Lv2BlockSplits splits;
 
 const LV2_Descriptor& juceDescriptor()
 {
@@ -54,11 +56,11 @@ void ensureSilence (uint32_t length)
     silence.store (silenceBuffers.back().get());
 }
 
-const LV2_URID_Map* uridMap (const LV2_Feature* const* features)
+const void* featureData (const LV2_Feature* const* features, const char* uri)
 {
     for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, LV2_URID__map) == 0)
-            return static_cast<const LV2_URID_Map*> ((*f)->data);
+        if (std::strcmp ((*f)->URI, uri) == 0)
+            return (*f)->data;
 
     return nullptr;
 }
@@ -66,12 +68,8 @@ const LV2_URID_Map* uridMap (const LV2_Feature* const* features)
 /** The host's maximum block length from its options; 0 when it gives none. */
 uint32_t maxBlockLength (const LV2_Feature* const* features)
 {
-    const auto* map = uridMap (features);
-    const LV2_Options_Option* options = nullptr;
-
-    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, LV2_OPTIONS__options) == 0)
-            options = static_cast<const LV2_Options_Option*> ((*f)->data);
+    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*> (featureData (features, LV2_OPTIONS__options));
 
     if (map == nullptr || options == nullptr)
         return 0;
@@ -95,6 +93,9 @@ uint32_t maxBlockLength (const LV2_Feature* const* features)
 
 void connectPort (LV2_Handle instance, uint32_t port, void* data)
 {
+    if (auto* split = splits.find (instance))
+        split->connect (port, data);
+
     if (data == nullptr && port < audioInputPorts)
         data = const_cast<float*> (silence.load());
 
@@ -102,25 +103,6 @@ void connectPort (LV2_Handle instance, uint32_t port, void* data)
         return;
 
     juceDescriptor().connect_port (instance, port, data);
-}
-
-void run (LV2_Handle instance, uint32_t frames)
-{
-    auto* ports = corvel::lv2::findPorts (instance);
-
-    if (ports != nullptr)
-        ports->apply();
-
-    juceDescriptor().run (instance, frames);
-
-    if (ports != nullptr)
-        ports->stripPatchMessages();
-}
-
-void cleanup (LV2_Handle instance)
-{
-    corvel::lv2::unregisterPorts (instance);
-    juceDescriptor().cleanup (instance);
 }
 
 LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const char* bundle, const LV2_Feature* const* features)
@@ -135,14 +117,46 @@ LV2_Handle instantiate (const LV2_Descriptor* descriptor, double rate, const cha
     auto* instance = juceDescriptor().instantiate (descriptor, rate, bundle, features);
     auto* processor = corvel::lv2::takeCreatedProcessor();
 
-    if (instance != nullptr && processor != nullptr)
-        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor, uridMap (features)));
+    if (instance == nullptr)
+        return nullptr;
 
-    if (instance != nullptr)
-        for (uint32_t port = 0; port < audioInputPorts; ++port)
-            connectPort (instance, port, nullptr);
+    const auto* map = static_cast<const LV2_URID_Map*> (featureData (features, LV2_URID__map));
+    if (processor != nullptr)
+        corvel::lv2::registerPorts (instance, std::make_unique<corvel::lv2::ControlPorts> (*processor, map));
+
+    // Without a table slot (hundreds of instances) a longer block still works, JUCE's way.
+    auto split = std::make_unique<corvel::Lv2BlockSplit> (juceDescriptor(), instance, length, silence.load(), map->map (map->handle, LV2_ATOM__Sequence));
+    if (splits.add (instance, split.get()))
+        split.release();
+
+    for (uint32_t port = 0; port < audioInputPorts; ++port)
+        connectPort (instance, port, nullptr);
 
     return instance;
+}
+
+void run (LV2_Handle instance, uint32_t samples)
+{
+    auto* ports = corvel::lv2::findPorts (instance);
+
+    if (ports != nullptr)
+        ports->apply();
+
+    if (auto* split = splits.find (instance))
+        split->run (samples);
+    else
+        juceDescriptor().run (instance, samples);
+
+    if (ports != nullptr)
+        ports->stripPatchMessages();
+}
+
+void cleanup (LV2_Handle instance)
+{
+    // Out of the tables first: a new instance may get the same address once JUCE's is freed.
+    corvel::lv2::unregisterPorts (instance);
+    std::unique_ptr<corvel::Lv2BlockSplit> split (splits.remove (instance));
+    juceDescriptor().cleanup (instance);
 }
 } // namespace
 

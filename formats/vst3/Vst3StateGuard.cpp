@@ -3,10 +3,13 @@
 // chunk. This entry point hands out JUCE's factory behind a thin one of its own: the audio
 // component it creates is wrapped so that setState first reads the host's stream whole (within a
 // bound), hides a trailer whose size does not fit, and only then passes the bytes to JUCE's
-// component. Every other call goes to JUCE's objects unchanged.
+// component. Its audio processor interface hands blocks longer than the announced size to JUCE
+// in pieces (ProcessSplitter.h), and its setupProcessing leaves the latency settled for the new
+// setup. Every other call goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
 #include "MemoryStream.h"
+#include "ProcessSplitter.h"
 #include "SdkInterfaces.h"
 
 // Interfaces are released, never deleted through a base: they have no virtual destructor.
@@ -52,11 +55,22 @@ bool readWhole (IBStream& stream, std::vector<unsigned char>& bytes)
     }
 }
 
-/** JUCE's audio component with setState guarded. */
-class GuardedComponent final : public Counted<Vst::IComponent>
+/** JUCE's audio processor interface, from the component that implements it; null without one. */
+Vst::IAudioProcessor* audioProcessorOf (Vst::IComponent& component)
+{
+    void* processor = nullptr;
+
+    if (component.queryInterface (Vst::IAudioProcessor_iid, &processor) != kResultOk)
+        return nullptr;
+
+    return static_cast<Vst::IAudioProcessor*> (processor);
+}
+
+/** JUCE's audio component with setState guarded and long blocks split. */
+class GuardedComponent final : public Counted<Vst::IComponent>, public Vst::IAudioProcessor
 {
 public:
-    explicit GuardedComponent (Vst::IComponent* component) : inner (component) {}
+    explicit GuardedComponent (Vst::IComponent* component) : inner (component), processor (audioProcessorOf (*component)) {}
 
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
     {
@@ -67,8 +81,18 @@ public:
             return kResultOk;
         }
 
+        if (processor != nullptr && sameId (queried, Vst::IAudioProcessor_iid))
+        {
+            addRef();
+            *obj = static_cast<Vst::IAudioProcessor*> (this);
+            return kResultOk;
+        }
+
         return inner->queryInterface (queried, obj);
     }
+
+    uint32 PLUGIN_API addRef() override { return Counted<Vst::IComponent>::addRef(); }
+    uint32 PLUGIN_API release() override { return Counted<Vst::IComponent>::release(); }
 
     tresult PLUGIN_API initialize (FUnknown* context) override { return inner->initialize (context); }
     tresult PLUGIN_API terminate() override { return inner->terminate(); }
@@ -88,7 +112,13 @@ public:
         return inner->activateBus (type, dir, index, state);
     }
 
-    tresult PLUGIN_API setActive (TBool state) override { return inner->setActive (state); }
+    tresult PLUGIN_API setActive (TBool state) override
+    {
+        const auto result = inner->setActive (state);
+        active = state != 0 && result == kResultOk;
+        return result;
+    }
+
     tresult PLUGIN_API getState (IBStream* state) override { return inner->getState (state); }
 
     tresult PLUGIN_API setState (IBStream* state) override
@@ -108,10 +138,56 @@ public:
         return result;
     }
 
+    tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* ins, int32 numIns, Vst::SpeakerArrangement* outs, int32 numOuts) override
+    {
+        return processor->setBusArrangements (ins, numIns, outs, numOuts);
+    }
+
+    tresult PLUGIN_API getBusArrangement (Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr) override
+    {
+        return processor->getBusArrangement (dir, index, arr);
+    }
+
+    tresult PLUGIN_API canProcessSampleSize (int32 size) override { return processor->canProcessSampleSize (size); }
+    uint32 PLUGIN_API getLatencySamples() override { return processor->getLatencySamples(); }
+
+    tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) override
+    {
+        const auto result = processor->setupProcessing (setup);
+
+        if (result != kResultOk)
+            return result;
+
+        splitter.setMaximumBlock (setup.maxSamplesPerBlock);
+
+        // JUCE's wrapper prepares the plug-in only when it is activated, but hosts read the
+        // latency between setupProcessing and setActive: a brief activation settles it.
+        if (! active)
+        {
+            inner->setActive (true);
+            inner->setActive (false);
+        }
+
+        return result;
+    }
+
+    tresult PLUGIN_API setProcessing (TBool state) override { return processor->setProcessing (state); }
+    tresult PLUGIN_API process (Vst::ProcessData& data) override { return splitter.process (*processor, data); }
+    uint32 PLUGIN_API getTailSamples() override { return processor->getTailSamples(); }
+
 private:
-    ~GuardedComponent() override { inner->release(); }
+    ~GuardedComponent() override
+    {
+        if (processor != nullptr)
+            processor->release();
+
+        inner->release();
+    }
 
     Vst::IComponent* const inner;
+    Vst::IAudioProcessor* const processor;
+    corvel::ProcessSplitter splitter;
+    bool active = false;
 };
 
 class GuardedFactory;

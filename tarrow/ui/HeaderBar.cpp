@@ -145,6 +145,9 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
     const auto starWidth = dirty ? starFont.getStringWidthFloat ("*") + 2.0f : 0.0f;
     const auto available = juce::jmax (0.0f, r.getWidth() - 48.0f - starWidth);
 
+    if (nameFont.getStringWidthFloat (presetName) > available)
+        reportCutText (presetName);
+
     juce::GlyphArrangement name;
     name.addCurtailedLineOfText (nameFont, presetName, 0.0f, 0.0f, available, true);
     const auto nameWidth = name.getNumGlyphs() > 0 ? name.getBoundingBox (0, -1, true).getRight() : 0.0f;

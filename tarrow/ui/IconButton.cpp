@@ -18,11 +18,19 @@ IconButton::IconButton (juce::Path iconPath, const juce::String& help) : icon (s
 
 void IconButton::setActive (bool shouldBeActive)
 {
-    if (active != shouldBeActive)
-    {
-        active = shouldBeActive;
-        repaint();
-    }
+    if (active == shouldBeActive)
+        return;
+
+    // An inactive button is out of the Tab order, as a disabled control; the keyboard moves on
+    // from one that goes inactive while it has it (the last undo step undone).
+    active = shouldBeActive;
+    const auto hadFocus = hasKeyboardFocus (false);
+    setWantsKeyboardFocus (active);
+
+    if (hadFocus && ! active)
+        moveKeyboardFocusToSibling (true);
+
+    repaint();
 }
 
 void IconButton::click()
@@ -93,8 +101,7 @@ void IconButton::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r, 5.0f);
     }
 
-    if (hasKeyboardFocus (false))
-        drawFocusRing (g, r, 5.0f);
+    drawFocusOutline (g, *this, 5.5f);
 
     auto colour = hover ? p.text : p.textDim;
 

@@ -11,7 +11,6 @@ namespace
     constexpr float dragRangePx = 220.0f; // moving up this far covers the whole range
     constexpr float horizontalWeight = 0.25f;
     constexpr float fineDragFactor = 0.1f;
-    constexpr float wheelNotch = 0.234375f;
     constexpr float stepWithoutWheelFunction = 0.04f;
     constexpr float fineWheelFactor = 0.125f;
     constexpr int maxWheelTries = 64;
@@ -427,20 +426,7 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
         return;
     }
 
-    auto d = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
-
-    if (wheel.isReversed)
-        d = -d;
-
-    if (d == 0.0f)
-        return;
-
-    if (wheelRemainder * d < 0.0f)
-        wheelRemainder = 0.0f;
-
-    const auto n = d / wheelNotch + wheelRemainder;
-    const auto steps = (int) n;
-    wheelRemainder = n - (float) steps;
+    const auto steps = wheelNotches.take (wheel);
 
     if (steps == 0)
         return;

@@ -4,6 +4,7 @@
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/SmoothedUiValue.h"
 #include "tarrow/ui/Wheel.h"
+#include "tarrow/ui/WheelNotches.h"
 #include "tarrow/ui/basalt/Finish.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -164,7 +165,7 @@ private:
     std::unique_ptr<juce::TextEditor> editor;
     bool closePending = false;
     OutsideClickWatcher watcher { *this };
-    float wheelRemainder = 0.0f;
+    WheelNotches wheelNotches;
     FrameClock clock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

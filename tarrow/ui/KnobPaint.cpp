@@ -4,6 +4,7 @@
 #include "tarrow/ui/Knob.h"
 
 #include "tarrow/ui/LookAndFeel.h"
+#include "tarrow/ui/Shapes.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/basalt/Finishes.h"
 
@@ -229,21 +230,20 @@ void Knob::paintBasalt (juce::Graphics& g)
 
         drawEngravedLabel (g, label, labelBounds.toFloat().getCentreX(), (float) labelBounds.getBottom() - 4.0f, 11.5f, isEnabled() ? 0.92f : 0.5f, (float) getWidth() - 10.0f);
     }
-    else if (focused)
+
+    if (showValue)
     {
-        g.setColour (basaltFocus.withAlpha (0.7f));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 3.5f, 1.2f);
+        basalt::drawGlassBox (g, valueBounds.toFloat(), basalt::materialFor (basalt::finishOf (finish)));
+
+        if (editor == nullptr)
+        {
+            const auto [number, unit] = splitUnit (displayText().trim());
+            drawValueText (g, valueBounds.toFloat(), number, 13.0f, unit, basalt::colours::pearlText, 0, isEnabled() ? 1.0f : 0.5f);
+        }
     }
 
-    if (! showValue)
-        return;
-
-    basalt::drawGlassBox (g, valueBounds.toFloat(), basalt::materialFor (basalt::finishOf (finish)));
-
-    if (editor == nullptr)
-    {
-        const auto [number, unit] = splitUnit (displayText().trim());
-        drawValueText (g, valueBounds.toFloat(), number, 13.0f, unit, basalt::colours::pearlText, 0, isEnabled() ? 1.0f : 0.5f);
-    }
+    // A value box's ring goes over the box, which fills its bounds.
+    if (valueOnly)
+        drawFocusOutline (g, *this, 3.5f);
 }
 } // namespace tarrow

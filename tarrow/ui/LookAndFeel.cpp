@@ -67,8 +67,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     const juce::Rectangle<float> r (area.getX() + 1.5f, area.getY() + 1.5f, juce::jmax (0.0f, area.getWidth() - 3.0f), juce::jmax (0.0f, juce::jmax (0.0f, area.getHeight() - 3.0f) - 3.0f));
     drawKeyFace (g, r, 4.0f, highlighted ? p.buttonHover : p.button, down ? 0.7f : 0.0f);
 
-    if (button.hasKeyboardFocus (false))
-        drawFocusRing (g, r, 4.0f);
+    drawFocusOutline (g, button, 5.5f);
 }
 
 juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int) { return skinFont (13.0f, 1); }

@@ -6,18 +6,18 @@ namespace tarrow
 {
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius)
 {
+    constexpr float stroke = 2.0f;
     const auto& p = currentPalette();
-    g.setColour (p.skin == Skin::instrument ? p.text : p.accent.c1);
-    g.drawRoundedRectangle (r.expanded (3.0f), cornerRadius + 3.0f, 2.0f);
+    const auto colour = p.skin == Skin::basalt ? juce::Colour (0xFFF4F4F7).withAlpha (0.95f)
+                                               : (p.skin == Skin::instrument ? p.text : p.accent.c1);
+    g.setColour (colour);
+    g.drawRoundedRectangle (r.reduced (stroke * 0.5f), juce::jmax (0.0f, cornerRadius - stroke * 0.5f), stroke);
 }
 
 void drawFocusOutline (juce::Graphics& g, const juce::Component& component, float radius)
 {
-    if (! component.hasKeyboardFocus (false))
-        return;
-
-    g.setColour (juce::Colour (0xFFF4F4F7));
-    g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (0.5f), radius, 1.5f);
+    if (component.hasKeyboardFocus (false))
+        drawFocusRing (g, component.getLocalBounds().toFloat(), radius);
 }
 
 void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth)

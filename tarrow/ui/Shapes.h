@@ -7,10 +7,11 @@ namespace tarrow
 // Shared shapes: focus marks, line icons, the instrument skin's raised key and the silver gradient.
 // Thread safety: message thread only (they read the palette).
 
-/** A rounded outline 3 px outside r; accent 1, or text in the instrument skin. */
+/** The keyboard-focus ring: a 2 px rounded outline just inside r (a control's bounds clip
+    anything outside them), pearl white in basalt, accent 1 in studio, text in instrument. */
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> r, float cornerRadius);
 
-/** A pearl-white outline of the component's bounds, only while it has keyboard focus. */
+/** The focus ring around the component's bounds, only while it has keyboard focus. */
 void drawFocusOutline (juce::Graphics& g, const juce::Component& component, float radius);
 
 /** Strokes a path drawn on a 24 x 24 grid, scaled to fit and centred in the area. */

@@ -15,7 +15,40 @@ namespace
     float snap (float v, float s) { return std::round (v * s) / s; }
 
     bool isBasalt() { return currentPalette().skin == Skin::basalt; }
+
+    // Widths agree with the layout's to far less than this.
+    constexpr float widthTolerance = 0.01f;
+
+    CutTextObserver& cutTextObserver()
+    {
+        static CutTextObserver observer;
+        return observer;
+    }
+
+    juce::String visibleCharacters (const juce::String& text)
+    {
+        return text.removeCharacters (" \t\r\n");
+    }
+
+    juce::String visibleCharacters (const juce::GlyphArrangement& glyphs)
+    {
+        juce::String shown;
+
+        for (const auto& glyph : glyphs)
+            if (! glyph.isWhitespace())
+                shown += juce::String::charToString (glyph.getCharacter());
+
+        return shown;
+    }
 } // namespace
+
+void setCutTextObserver (CutTextObserver observer) { cutTextObserver() = std::move (observer); }
+
+void reportCutText (const juce::String& text)
+{
+    if (cutTextObserver())
+        cutTextObserver() (text);
+}
 
 void drawGlyphsSnapped (juce::Graphics& g, juce::GlyphArrangement glyphs)
 {
@@ -38,6 +71,10 @@ void drawFittedTextSnapped (juce::Graphics& g, const juce::String& text, juce::R
 
     juce::GlyphArrangement glyphs;
     glyphs.addFittedText (g.getCurrentFont(), text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
+
+    if (visibleCharacters (glyphs) != visibleCharacters (text))
+        reportCutText (text);
+
     drawGlyphsSnapped (g, std::move (glyphs));
 }
 
@@ -81,6 +118,9 @@ void drawTextShrunk (juce::Graphics& g, const juce::String& text, juce::Rectangl
         return;
 
     const auto font = shrunkFont (g.getCurrentFont(), text, box.getWidth());
+
+    if (font.getStringWidthFloat (text) > box.getWidth() + widthTolerance)
+        reportCutText (text);
 
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), useEllipsis);
@@ -141,6 +181,9 @@ void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centr
 
         if (width > maximumWidth && width > 0.0f)
             font.setHorizontalScale (juce::jmax (maximumWidth / width, 0.8f));
+
+        if (font.getStringWidthFloat (upper) > maximumWidth + widthTolerance)
+            reportCutText (text);
     }
 
     g.setFont (font);
@@ -176,6 +219,9 @@ void drawValueText (juce::Graphics& g, juce::Rectangle<float> area, const juce::
             unitFont.setHorizontalScale (unitFont.getHorizontalScale() * squeeze);
             width = total();
         }
+
+        if (width > area.getWidth() + widthTolerance)
+            reportCutText (number + unit);
     }
 
     const auto x = (flags & 1) != 0 ? area.getX() : area.getCentreX() - width * 0.5f;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace tarrow
 {
 /** Text drawing that keeps glyph origins on the device pixel grid, so text stays crisp at every
@@ -9,6 +11,14 @@ namespace tarrow
 
     Thread safety: message thread only (reads the palette and the font cache).
 */
+/** Told of every text drawn in a box too small to hold it whole (cut, ellipsised or running
+    over), so that layout checks can find them; none by default. */
+using CutTextObserver = std::function<void (const juce::String& text)>;
+void setCutTextObserver (CutTextObserver observer);
+
+/** Tells the observer, if there is one, that a box cut the text. */
+void reportCutText (const juce::String& text);
+
 /** Draws the glyphs with each origin moved to the nearest device pixel. */
 void drawGlyphsSnapped (juce::Graphics& g, juce::GlyphArrangement glyphs);
 

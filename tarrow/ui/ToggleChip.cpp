@@ -189,8 +189,7 @@ void ToggleChip::paint (juce::Graphics& g)
         g.fillEllipse (lamp);
     }
 
-    if (hasKeyboardFocus (false))
-        drawFocusRing (g, r, radius);
+    drawFocusOutline (g, *this, radius + 0.5f);
 
     auto content = juce::Rectangle<float> (r.getX() + inset, r.getY(), juce::jmax (0.0f, r.getWidth() - 2.0f * inset), r.getHeight());
 

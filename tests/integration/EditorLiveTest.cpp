@@ -135,9 +135,9 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
     EXPECT_NEAR (valueOf (result.output, "Threshold").getFloatValue(), -7.9f, 0.3f) << result.output;
     EXPECT_GT (valueOf (result.output, "Attack").getFloatValue(), 10.0f) << result.output;
     EXPECT_EQ (valueOf (result.output, "Ratio"), "8 : 1") << result.output;
-    const auto knee = valueOf (result.output, "Knee").getFloatValue();
-    EXPECT_GT (knee, 6.0f) << result.output;
-    EXPECT_NEAR (std::fmod (knee, 2.0f), 0.0f, 1e-3f) << "wheel steps land on the 2 dB grid: " << knee;
+    // Seven real clicks are seven notches: from the default 6 dB to 20 dB (X delivers 50/256 of
+    // JUCE's wheel unit per click, less than a Windows notch: 5 steps were taken).
+    EXPECT_EQ (valueOf (result.output, "Knee"), "20.0 dB") << result.output;
     EXPECT_TRUE (result.output.contains ("scPlateOpen: 1")) << result.output;
 
     // The picture is the real window: the gain-reduction lane holds a bright trace while audio plays.
@@ -196,9 +196,10 @@ TEST_F (EditorLiveKeys, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
     xdo ("mousemove " + juce::String (at::rangeSwitch.x) + " " + juce::String (at::rangeSwitch.y) + " click 1 sleep 0.5 key Escape sleep 0.3");
     xdo ("key Up Up Down space sleep 0.5 key Escape sleep 0.3");
 
-    // Thirteen Tabs from the top: the header's ten controls, the range switch, Style, Thresh.
+    // Eleven Tabs from the top: the header's eight controls (undo and redo have nothing to do yet
+    // and are skipped), the range switch, Style, Thresh.
     xdo ("mousemove 810 590 sleep 0.2");
-    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
+    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
 
     const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;

@@ -41,8 +41,9 @@ TEST_F (HostInfo, LoadsTheBundleAndReportsItsIdentity)
     EXPECT_EQ (field ("version"), "1.0.12");
     EXPECT_EQ (field ("category"), "Fx|Fx|Dynamics");
     EXPECT_EQ (field ("format"), "VST3");
-    EXPECT_EQ (field ("latency"), "0");
-    EXPECT_EQ (field ("tail"), "0");
+    // The colour stage's oversampler at the default settings, as a host reads it on activation.
+    EXPECT_EQ (field ("latency"), "6");
+    EXPECT_EQ (field ("tail"), "0.000125");
 }
 
 TEST_F (HostInfo, AcceptsEqualMonoOrStereoMainsWithNoneMonoOrStereoSidechain)

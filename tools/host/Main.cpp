@@ -31,7 +31,7 @@ void usage()
                  "    (BUNDLE: a .vst3 bundle, or an .lv2 bundle or LV2 plug-in URI)\n"
                  "  corvel-host presets\n"
                  "  corvel-host render BUNDLE IN.wav OUT.wav [--set NAME=TEXT]... [--at SECONDS NAME=TEXT]...\n"
-                 "                     [--sidechain SC.wav] [--block N] [--compensate]\n"
+                 "                     [--sidechain SC.wav] [--block N] [--prepare N] [--compensate]\n"
                  "                     [--state-in FILE] [--preset NAME] [--state-out FILE] [--reset-at SECONDS]...\n"
                  "    (applied in that order: --state-in, --preset, --set; --state-out saves the result before rendering;\n"
                  "     --reset-at resets the plug-in while it plays as hosts do: reset, deactivate, activate)\n"
@@ -87,6 +87,16 @@ std::unique_ptr<host::HostedPlugin> loadBundle (const juce::String& path, juce::
     return host::HostedPlugin::load (path, 48000.0, defaultBlockSize, error);
 }
 
+/** One block of silence, as a host plays before it reads what an LV2 plug-in reports. */
+void processSilence (juce::AudioProcessor& plugin, int blockSize)
+{
+    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    blockSize);
+    juce::MidiBuffer midi;
+    block.clear();
+    plugin.processBlock (block, midi);
+}
+
 //==============================================================================
 int runInfo (const juce::StringArray& args)
 {
@@ -116,8 +126,16 @@ int runInfo (const juce::StringArray& args)
             std::cout << "layout: main " << layoutName (main) << ", sidechain " << layoutName (sidechain) << ": "
                       << yesNo (hosted->supportsLayout (main, sidechain)) << "\n";
 
+    // What a host reads when it activates the plug-in: an LV2 plug-in reports its latency through
+    // a port it writes while processing, so it gets one block of silence first.
+    plugin.setRateAndBufferSizeDetails (48000.0, defaultBlockSize);
+    plugin.prepareToPlay (48000.0, defaultBlockSize);
+    if (desc.pluginFormatName == "LV2")
+        processSilence (plugin, defaultBlockSize);
+
     std::cout << "latency: " << plugin.getLatencySamples() << "\n"
               << "tail: " << plugin.getTailLengthSeconds() << "\n";
+    plugin.releaseResources();
 
     const auto& params = plugin.getParameters();
     std::cout << "parameters: " << params.size() << "\n";
@@ -170,6 +188,7 @@ struct RenderOptions
     juce::Array<double> resets;
     juce::String presetName;
     int blockSize = defaultBlockSize;
+    int preparedSize = 0; // the block size announced at prepare; 0: the block size
     bool compensate = false;
 };
 
@@ -198,6 +217,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             o.sidechainFile = cwd.getChildFile (args[++i]);
         else if (a == "--block" && i + 1 < args.size())
             o.blockSize = args[++i].getIntValue();
+        else if (a == "--prepare" && i + 1 < args.size())
+            o.preparedSize = args[++i].getIntValue();
         else if (a == "--compensate")
             o.compensate = true;
         else if (a == "--preset" && i + 1 < args.size())
@@ -212,6 +233,10 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
 
     if (o.blockSize < 1 || o.blockSize > 65536)
         return "block size must be 1 to 65536";
+    if (o.preparedSize == 0)
+        o.preparedSize = o.blockSize;
+    if (o.preparedSize < 1 || o.preparedSize > 65536)
+        return "prepared size must be 1 to 65536";
 
     return {};
 }
@@ -297,7 +322,7 @@ juce::String configurePlugin (host::HostedPlugin& hosted, const RenderOptions& o
 
 /** Plays the input (and sidechain) through the plug-in in blocks, splitting a block where a
     timed change falls; returns `totalLength` samples of output. */
-juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input, const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events, int blockSize, int totalLength)
+juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::AudioFile& input, const host::AudioFile& sidechain, const std::vector<ParameterEvent>& events, int blockSize, int preparedSize, int totalLength)
 {
     auto& plugin = hosted.instance();
     const auto channels = input.audio.getNumChannels();
@@ -324,7 +349,7 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
                 // What a host's reset reaches the plug-in as: deactivated and activated again.
                 plugin.reset();
                 plugin.releaseResources();
-                plugin.prepareToPlay (plugin.getSampleRate(), blockSize);
+                plugin.prepareToPlay (plugin.getSampleRate(), preparedSize);
             }
         }
 
@@ -354,15 +379,6 @@ juce::AudioBuffer<float> renderBlocks (host::HostedPlugin& hosted, const host::A
     return output;
 }
 
-void processSilence (juce::AudioProcessor& plugin, int blockSize)
-{
-    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                    blockSize);
-    juce::MidiBuffer midi;
-    block.clear();
-    plugin.processBlock (block, midi);
-}
-
 int runRender (const juce::StringArray& args)
 {
     if (args.size() < 3)
@@ -378,7 +394,7 @@ int runRender (const juce::StringArray& args)
         return fail (problem);
 
     juce::String error;
-    auto hosted = host::HostedPlugin::load (o.bundle, input.sampleRate, o.blockSize, error);
+    auto hosted = host::HostedPlugin::load (o.bundle, input.sampleRate, o.preparedSize, error);
     if (hosted == nullptr)
         return fail (error);
 
@@ -388,28 +404,28 @@ int runRender (const juce::StringArray& args)
         return fail (problem);
 
     auto& plugin = hosted->instance();
-    plugin.setRateAndBufferSizeDetails (input.sampleRate, o.blockSize);
-    plugin.prepareToPlay (input.sampleRate, o.blockSize);
-    // The VST3 host side reads the latency before the plug-in's own prepare and hears of the new
-    // value only through an asynchronous restart request, which this loop-less host never
-    // delivers; a second prepare reads the settled figure. An LV2 plug-in reports it through a
-    // port it writes while processing, so one block of silence comes first; JUCE's LV2 host
-    // makes a fresh instance (with the state) on the second prepare.
-    // JUCE's LV2 host takes its control ports' values afresh from the instance it makes on the
-    // first prepare, so the parameters are set again before that block.
+    plugin.setRateAndBufferSizeDetails (input.sampleRate, o.preparedSize);
+    plugin.prepareToPlay (input.sampleRate, o.preparedSize);
+    std::cout << "latency at prepare: " << plugin.getLatencySamples() << " samples\n";
+    // The figure read at the first prepare is printed as it is (a VST3 host reads the latency
+    // before it activates the plug-in); the render uses the settled one. An LV2 plug-in reports
+    // it through a port it writes while processing, so one block of silence comes first; JUCE's
+    // LV2 host makes a fresh instance (with the state) on the second prepare. That host also takes
+    // its control ports' values afresh from the instance it makes on the first prepare, so the
+    // parameters are set again before that block.
     if (hosted->description().pluginFormatName == "LV2")
     {
         applySets (*hosted, o.sets);
-        processSilence (plugin, o.blockSize);
+        processSilence (plugin, o.preparedSize);
     }
     plugin.releaseResources();
-    plugin.prepareToPlay (input.sampleRate, o.blockSize);
+    plugin.prepareToPlay (input.sampleRate, o.preparedSize);
 
     const auto latency = plugin.getLatencySamples();
     std::cout << "latency: " << latency << " samples\n";
 
     const auto inputLength = input.audio.getNumSamples();
-    auto output = renderBlocks (*hosted, input, sidechain, events, o.blockSize, inputLength + (o.compensate ? latency : 0));
+    auto output = renderBlocks (*hosted, input, sidechain, events, o.blockSize, o.preparedSize, inputLength + (o.compensate ? latency : 0));
     plugin.releaseResources();
 
     if (o.compensate && latency > 0)

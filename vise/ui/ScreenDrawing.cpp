@@ -114,6 +114,9 @@ void drawReadoutBox (juce::Graphics& g, juce::Rectangle<float> r, const juce::St
     if (room > 0.0f && width > room)
         valueFont = tarrow::valueFont (juce::jmax (30.0f * room / width, 18.0f), 3);
 
+    if (valueFont.getStringWidthFloat (value) > room)
+        tarrow::reportCutText (value);
+
     g.setFont (valueFont);
     g.setColour (pearl.withAlpha (0.95f));
     tarrow::drawLineSnapped (g, value, valueRight, baseline, juce::Justification::right);

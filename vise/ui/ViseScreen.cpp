@@ -25,7 +25,6 @@ namespace
     constexpr int readoutSpan = 180; // records behind the playhead (1.5 s)
     constexpr int hoverHalfSpan = 60; // records either side (about a second in all)
     constexpr float fineDrag = 0.15f;
-    constexpr float wheelNotch = 0.234375f; // one notch of a common mouse wheel
     constexpr float wheelStepDb = 1.0f;
 
     juce::Rectangle<float> readoutArea (const ScreenGeometry& geo) { return { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }; }
@@ -327,18 +326,9 @@ void ViseScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
 {
-    auto d = details.deltaY != 0.0f ? details.deltaY : details.deltaX;
-    if (details.isReversed)
-        d = -d;
-    if (d == 0.0f)
+    const auto steps = wheelNotches.take (details);
+    if (steps == 0)
         return;
-
-    if (wheelRemainder * d < 0.0f)
-        wheelRemainder = 0.0f;
-
-    const auto n = wheelRemainder + d / wheelNotch;
-    const auto steps = (int) n;
-    wheelRemainder = n - (float) steps;
 
     const auto step = tarrow::wheel::linear (wheelStepDb);
     const auto limits = thresholdParam.getNormalisableRange().getRange();

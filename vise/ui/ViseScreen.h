@@ -2,6 +2,7 @@
 
 #include "tarrow/ui/CachedDrawing.h"
 #include "tarrow/ui/FrameClock.h"
+#include "tarrow/ui/WheelNotches.h"
 #include "tarrow/ui/basalt/GrRangeSwitch.h"
 #include "vise/ui/ScreenBackground.h"
 #include "vise/ui/ScreenGeometry.h"
@@ -122,7 +123,7 @@ private:
     bool shownSteady = false; // the last whole repaint showed a steady history
     bool tracesCurrent = false; // the canvas holds the traces of the history as it is now
     int tracesBackdropRenders = -1; // the backdrop the canvas's traces were laid on
-    float wheelRemainder = 0.0f;
+    tarrow::WheelNotches wheelNotches;
 
     std::vector<juce::Rectangle<int>> plateAreas;
     ScreenBackground background;

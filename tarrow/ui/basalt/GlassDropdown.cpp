@@ -9,6 +9,11 @@
 
 namespace tarrow::basalt
 {
+namespace
+{
+    constexpr float textInset = 6.0f, chevronInset = 5.0f, chevronWidth = 9.0f, chevronGap = 2.0f;
+} // namespace
+
 GlassDropdown::GlassDropdown()
 {
     setWantsKeyboardFocus (true);
@@ -106,8 +111,9 @@ void GlassDropdown::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r, 2.5f);
     }
 
-    auto area = r.reduced (8.0f, 0.0f);
-    const auto chevronArea = area.removeFromRight (10.0f);
+    // Narrow margins: the style box of 64 px holds "Vintage" whole (squeezed to 90 %).
+    auto area = r.withTrimmedLeft (textInset).withTrimmedRight (chevronInset);
+    const auto chevronArea = area.removeFromRight (chevronWidth);
     juce::Path chevron;
     const auto cx = chevronArea.getCentreX(), cy = chevronArea.getCentreY();
     chevron.startNewSubPath (cx - 3.5f, cy - 1.8f);
@@ -118,10 +124,9 @@ void GlassDropdown::paint (juce::Graphics& g)
 
     g.setColour (textColour ? textColour() : colours::pearlText);
     g.setFont (condensedFont (12.0f, 3));
-    drawTextShrunk (g, getText ? getText() : juce::String(), area.withTrimmedRight (4.0f), juce::Justification::centredLeft);
+    drawTextShrunk (g, getText ? getText() : juce::String(), area.withTrimmedRight (chevronGap), juce::Justification::centredLeft);
 
-    if (hasKeyboardFocus (false))
-        drawFocusRing (g, r, 2.5f);
+    drawFocusOutline (g, *this, 3.5f);
 
     if (! isEnabled())
         g.endTransparencyLayer();

@@ -149,8 +149,7 @@ void SegmentSwitch::paint (juce::Graphics& g)
         drawTextShrunk (g, labels[i], labelArea (i), juce::Justification::centred);
     }
 
-    if (hasKeyboardFocus (false))
-        drawFocusRing (g, r, 2.5f);
+    drawFocusOutline (g, *this, 3.5f);
 
     if (! isEnabled())
         g.endTransparencyLayer();

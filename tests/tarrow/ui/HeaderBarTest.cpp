@@ -242,7 +242,9 @@ TEST_F (Header, EveryControlHasATitleARoleAndAPress)
         const auto role = handler->getRole();
         EXPECT_TRUE (role == juce::AccessibilityRole::button || role == juce::AccessibilityRole::toggleButton) << c.getTitle();
         EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << c.getTitle();
-        EXPECT_TRUE (c.getWantsKeyboardFocus()) << c.getTitle();
+        // A button with nothing to do (undo with no history) is out of the Tab order.
+        const auto* button = dynamic_cast<const tarrow::IconButton*> (&c);
+        EXPECT_EQ (c.getWantsKeyboardFocus(), button == nullptr || button->isActive()) << c.getTitle();
     };
 
     for (auto* button : { &h.getPreviousButton(), &h.getNextButton(), &h.getSaveButton(), &h.getUndoButton(), &h.getRedoButton(), &h.getCopyButton(), &h.getSettingsButton() })

@@ -40,7 +40,7 @@ juce::MouseEvent eventAt (Knob& knob, juce::Point<float> pos, juce::Point<float>
 juce::MouseWheelDetails notches (float n, bool reversed = false)
 {
     juce::MouseWheelDetails w {};
-    w.deltaY = n * 0.234375f;
+    w.deltaY = n * tarrow::WheelNotches::notchDelta();
     w.isReversed = reversed;
     return w;
 }

@@ -103,7 +103,7 @@ TEST_F (VisePlatesTest, RatioLandsOnDetentsFromTheUserButNotFromTheHost)
     EXPECT_NEAR (real ("ratio"), 5.0f, 1e-3f);
 
     set ("ratio", 4.0f);
-    ratio.mouseWheelMove (mouseEventFor (ratio, { 32, 40 }), { 0.0f, 0.234375f, false, false, false });
+    ratio.mouseWheelMove (mouseEventFor (ratio, { 32, 40 }), { 0.0f, tarrow::WheelNotches::notchDelta(), false, false, false });
     EXPECT_FLOAT_EQ (real ("ratio"), 6.0f);
 }
 
@@ -173,7 +173,26 @@ TEST_F (VisePlatesTest, StyleBoxShowsTheStyleNameAndKneeWheelStepsTwoDecibels)
 
     set ("knee", 6.0f);
     auto& knee = plates->getKnob ("Knee");
-    knee.mouseWheelMove (mouseEventFor (knee, { 32, 40 }), { 0.0f, 0.234375f, false, false, false });
+    knee.mouseWheelMove (mouseEventFor (knee, { 32, 40 }), { 0.0f, tarrow::WheelNotches::notchDelta(), false, false, false });
     EXPECT_NEAR (real ("knee"), 8.0f, 1e-4f);
 }
+#if JUCE_LINUX || JUCE_BSD
+// JUCE's X11 peer delivers 50/256 per wheel click (a Windows notch is 0.234375): six clicks
+// moved Attack 10 -> 14 ms and one click of Knee did nothing.
+TEST_F (VisePlatesTest, EveryX11WheelClickIsOneStep)
+{
+    const juce::MouseWheelDetails click { 0.0f, 50.0f / 256.0f, false, false, false };
+
+    set ("attack", 10.0f);
+    auto& attack = plates->getKnob ("Attack");
+    for (int i = 0; i < 6; ++i)
+        attack.mouseWheelMove (mouseEventFor (attack, { 32, 40 }), click);
+    EXPECT_NEAR (real ("attack"), 16.0f, 1e-3f);
+
+    set ("knee", 6.0f);
+    auto& knee = plates->getKnob ("Knee");
+    knee.mouseWheelMove (mouseEventFor (knee, { 32, 40 }), click);
+    EXPECT_NEAR (real ("knee"), 8.0f, 1e-4f);
+}
+#endif
 } // namespace

@@ -111,16 +111,18 @@ TEST_F (ViseScreenTest, WheelStepsToWholeDecibelsAndAccumulatesSmallDeltas)
         float expected;
     };
 
+    // In notches of this platform's wheel delta.
+    const auto notch = tarrow::WheelNotches::notchDelta();
     const Case cases[] = {
-        { -18.3f, { 0.234375f }, false, false, -18.0f },
-        { -18.3f, { -0.234375f }, false, false, -19.0f },
-        { -18.3f, { 0.234375f }, false, true, -19.0f },
-        { -18.3f, { 0.234375f }, true, false, -18.2f },
-        { -18.3f, { 0.1f, 0.1f }, false, false, -18.3f }, // not yet a notch
-        { -18.3f, { 0.1f, 0.1f, 0.1f }, false, false, -18.0f }, // the third completes it
-        { -18.3f, { 0.2f, -0.1f, -0.1f }, false, false, -18.3f }, // a turn drops the carried part
-        { -18.0f, { 0.703125f }, false, false, -15.0f }, // three notches at once
-        { -0.5f, { 0.703125f }, false, false, 0.0f }, // clamped to the range
+        { -18.3f, { notch }, false, false, -18.0f },
+        { -18.3f, { -notch }, false, false, -19.0f },
+        { -18.3f, { notch }, false, true, -19.0f },
+        { -18.3f, { notch }, true, false, -18.2f },
+        { -18.3f, { 0.4f * notch, 0.4f * notch }, false, false, -18.3f }, // not yet a notch
+        { -18.3f, { 0.4f * notch, 0.4f * notch, 0.4f * notch }, false, false, -18.0f }, // the third completes it
+        { -18.3f, { 0.85f * notch, -0.4f * notch, -0.4f * notch }, false, false, -18.3f }, // a turn drops the carried part
+        { -18.0f, { 3.0f * notch }, false, false, -15.0f }, // three notches at once
+        { -0.5f, { 3.0f * notch }, false, false, 0.0f }, // clamped to the range
     };
 
     for (const auto& c : cases)
