@@ -17,20 +17,25 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
         length <<= 1;
     lookaheadDelay.setSize (2, length);
 
+    const auto doublings = rateDoublings (newSampleRate);
     gritStage.prepare (newSampleRate);
-    gritStage.select (gritOversampling);
+    gritStage.select (std::max (0, gritOversampling - doublings));
     shapeGrit (styleTraits (Style::vintage).grit);
     gritStage.setDrive (std::pow (10.0f, gritDriveDb / 20.0f));
     gritStage.setBias (gritBias);
     gritActive = styleTraits (settings.style).grit > 0.0f;
 
     colourStage.prepare (newSampleRate);
-    colourStage.select (colourOversampling);
+    colourStage.select (std::max (0, colourOversampling - doublings));
     colourStage.setShape (0.0f, 1.0f);
     colourStage.setDrive (std::pow (10.0f, colourDriveDb / 20.0f));
     colourStage.setBias (colourBias);
     colourActive = false;
     pendingCount = 0;
+    cleanAlignment.setDelay (colourStage.getLatency());
+    gritAlignment.setDelay (colourStage.getLatency() - gritStage.getLatency());
+    cleanAlignment.clear();
+    gritAlignment.clear();
 
     const auto fs = static_cast<float> (newSampleRate);
     lookaheadDelay.setDelayNow (lookaheadSamples (settings.lookahead, fs, length));
@@ -40,6 +45,15 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
     makeupGain.reset (ramp, makeupGain.target);
     mix.reset (ramp, mix.target);
     colour.reset (ramp, colour.target);
+}
+
+int OutputStage::rateDoublings (double sampleRate) noexcept
+{
+    constexpr double aboveBaseRates = 80000.0;
+    auto doublings = 0;
+    for (auto r = sampleRate; r >= aboveBaseRates; r *= 0.5)
+        ++doublings;
+    return doublings;
 }
 
 void OutputStage::shapeGrit (float grit) noexcept
@@ -54,6 +68,8 @@ void OutputStage::reset() noexcept
     colourStage.reset();
     colourActive = false;
     pendingCount = 0;
+    cleanAlignment.clear();
+    gritAlignment.clear();
 }
 
 void OutputStage::copyStateFrom (const OutputStage& o) noexcept
@@ -63,11 +79,12 @@ void OutputStage::copyStateFrom (const OutputStage& o) noexcept
     makeupGain = o.makeupGain;
     mix = o.mix;
     colour = o.colour;
-    colourStage.copyRingFrom (o.colourStage);
+    cleanAlignment.copyFrom (o.cleanAlignment);
 
     gritStage.reset();
+    gritAlignment.clear();
     gritActive = false;
-    colourStage.resetFilters();
+    colourStage.reset();
     colourActive = false;
     pendingCount = 0;
 }
@@ -94,6 +111,7 @@ void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, flo
     {
         gritActive = traits.grit > 0.0f;
         gritStage.reset();
+        gritAlignment.clear();
     }
     if (gritActive)
         shapeGrit (traits.grit);
@@ -153,9 +171,9 @@ void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int coun
                 out[k] = mixClean (d[k], d[k] * g[k], G, M);
         }
         previousOutput[j] = d[count - 1] * g[count - 1];
-        colourStage.alignBlock (j, out, buf.io[j] + start, count);
+        cleanAlignment.pushRun (j, out, buf.io[j] + start, count);
     }
-    colourStage.advanceRing (count);
+    cleanAlignment.advance (count);
 
     const float* dryRun[2] = { dry[0], dry[1] };
     meterSpan (buf, n, start, count, dryRun, gainDb, meter);
@@ -172,10 +190,15 @@ void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexc
         gritStage.processBlock (grit, n, pendingCount);
         for (int j = 0; j < n; ++j)
         {
+            float scaled[chunk], aligned[chunk];
+            for (int k = 0; k < pendingCount; ++k)
+                scaled[k] = residual (pendingGritScale[j][k] * grit[j][k], pendingG[k], pendingM[k]);
+            gritAlignment.pushRun (j, scaled, aligned, pendingCount);
             auto* out = buf.io[j] + pendingStart;
             for (int k = 0; k < pendingCount; ++k)
-                out[k] += residual (pendingGritScale[j][k] * grit[j][k], pendingG[k], pendingM[k]);
+                out[k] += aligned[k];
         }
+        gritAlignment.advance (pendingCount);
     }
 
     if (colourActive)

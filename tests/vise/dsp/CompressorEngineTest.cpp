@@ -571,3 +571,110 @@ TEST (CompressorEngine, MonoMatchesEitherChannelOfIdenticalStereo)
     }
 }
 } // namespace
+
+namespace
+{
+constexpr double hostRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+constexpr double toneHz[] = { 100.0, 300.0, 1000.0, 3000.0, 10000.0 };
+
+// Every tone makes whole cycles in this window at every rate, so a plain transform over it
+// measures the fundamental and its harmonics without leakage.
+constexpr double windowSeconds = 0.2;
+
+double amplitudeOver (const std::vector<float>& x, double fs, double hz)
+{
+    const auto n = (size_t) std::lround (windowSeconds * fs), start = x.size() - n;
+    const auto w = juce::MathConstants<double>::twoPi * hz / fs;
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        re += (double) x[start + i] * std::cos (w * (double) i);
+        im += (double) x[start + i] * std::sin (w * (double) i);
+    }
+    return 2.0 * std::hypot (re, im) / (double) n;
+}
+
+struct SineRun
+{
+    std::vector<float> in, out; // the left channel
+};
+
+// A -6 dBFS sine 12 dB over the threshold, settled.
+SineRun steadySine (int style, double fs, double hz, float colour = 0.0f)
+{
+    auto s = plain (style);
+    s.color = colour;
+    s.threshold = -18.0f;
+    s.ratio = 4.0f;
+    s.knee = 6.0f;
+    Harness h (s, fs);
+    const auto amplitude = dbToGain (-6.0f);
+    h.run ((int) std::lround (1.2 * fs), [=] (int i, int ch)
+           { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / fs + ch); },
+           {},
+           512);
+    return { h.input[0], h.output[0] };
+}
+
+double toDecibels (double ratio) { return 20.0 * std::log10 (ratio); }
+
+// A mix rendered at 96 kHz must sound as it did at 44.1 kHz: in every style the steady gain on a
+// sine is the same at every host rate, within 0.05 dB of the 48 kHz one, from 100 Hz to 10 kHz.
+TEST (EngineRates, SteadyGainIsTheSameAtEveryRate)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+        for (const auto hz : toneHz)
+        {
+            const auto gainAt = [&] (double fs)
+            {
+                const auto h = steadySine (style, fs, hz);
+                return toDecibels (amplitudeOver (h.out, fs, hz) / amplitudeOver (h.in, fs, hz));
+            };
+            const auto reference = gainAt (48000.0);
+            for (const auto fs : hostRates)
+                EXPECT_NEAR (gainAt (fs), reference, 0.05) << "style " << style << ", " << hz << " Hz at " << fs << " Hz";
+        }
+}
+
+// Vintage's grit and the colour run at the same internal rate at every host rate (fewer stages
+// at higher rates), so a 1 kHz tone carries the same harmonics at all of them, with and without
+// colour: 2 to 5 within 0.1 dB against the fundamental; 6 and 7, 60 dB and more below it, within
+// 1 dB (they follow how finely the peak detector's samples meet the tone's peaks).
+TEST (EngineRates, HarmonicsAreTheSameAtEveryRate)
+{
+    constexpr double hz = 1000.0;
+    for (const auto colour : { 0.0f, 100.0f })
+    {
+        const auto harmonicsAt = [colour] (double fs)
+        {
+            const auto h = steadySine (vise::styleIndex (vise::Style::vintage), fs, hz, colour);
+            const auto fundamental = amplitudeOver (h.out, fs, hz);
+            std::vector<double> db;
+            for (int k = 2; k <= 7; ++k)
+                db.push_back (toDecibels (amplitudeOver (h.out, fs, k * hz) / fundamental));
+            return db;
+        };
+        const auto reference = harmonicsAt (48000.0);
+        for (const auto fs : hostRates)
+        {
+            const auto db = harmonicsAt (fs);
+            for (size_t k = 0; k < db.size(); ++k)
+                EXPECT_NEAR (db[k], reference[k], k < 4 ? 0.1 : 1.0) << "harmonic " << k + 2 << " at " << fs << " Hz, colour " << colour;
+        }
+    }
+}
+
+// The stages' internal rates: 4x and 8x of a 44.1 or 48 kHz host, and as many fewer stages as
+// the host's rate doubles that.
+TEST (EngineRates, HarmonicStagesRunAtOneInternalRate)
+{
+    for (const auto fs : hostRates)
+    {
+        vise::OutputStage output;
+        output.prepare (fs, {});
+        const auto family = std::fmod (fs, 44100.0) == 0.0 ? 44100.0 : 48000.0;
+        EXPECT_EQ (fs * output.getGritOversampling(), 4.0 * family) << fs;
+        EXPECT_EQ (fs * output.getColourOversampling(), 8.0 * family) << fs;
+    }
+}
+} // namespace

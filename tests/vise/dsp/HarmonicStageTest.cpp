@@ -1,4 +1,5 @@
 #include "vise/dsp/HarmonicStage.h"
+#include "vise/dsp/AlignmentRing.h"
 #include "vise/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -76,18 +77,15 @@ TEST (HarmonicStage, BlockAndPerSampleAgree)
     }
 }
 
-// Runs of any length through alignBlock give the same samples, and leave the same ring, as one
-// sample at a time.
-TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
+// Runs of any length through an alignment ring give the same samples, and leave the same ring,
+// as one sample at a time.
+TEST (AlignmentRing, RunsMatchSingleSamples)
 {
-    for (const auto stages : { 1, 3, 4 })
+    for (const auto delay : { 0, 1, 7, 15 })
     {
-        vise::HarmonicStage runs, single;
-        runs.prepare (48000.0);
-        single.prepare (48000.0);
-        runs.select (stages);
-        single.select (stages);
-        ASSERT_GT (runs.getLatency(), 0);
+        vise::AlignmentRing runs, single;
+        runs.setDelay (delay);
+        single.setDelay (delay);
 
         int position = 0;
         for (const auto count : { 3, 16, 64, 1, 15, 17, 40, 64, 2 })
@@ -96,12 +94,14 @@ TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
             for (int i = 0; i < count; ++i)
                 in[(size_t) i] = (float) (position + i) + 0.5f;
 
-            runs.alignBlock (0, in.data(), out.data(), count);
-            runs.advanceRing (count);
+            runs.pushRun (0, in.data(), out.data(), count);
+            runs.advance (count);
             for (int i = 0; i < count; ++i)
             {
-                ASSERT_EQ (out[(size_t) i], single.align (0, in[(size_t) i])) << stages << " " << position + i;
-                single.advanceRing();
+                const auto expected = position + i >= delay ? (float) (position + i - delay) + 0.5f : 0.0f;
+                ASSERT_EQ (out[(size_t) i], expected) << delay << " " << position + i;
+                ASSERT_EQ (single.push (0, in[(size_t) i]), expected) << delay << " " << position + i;
+                single.advance();
             }
             position += count;
         }
