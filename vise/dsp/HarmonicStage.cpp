@@ -80,7 +80,8 @@ void HarmonicStage::setBias (float newBias)
 void HarmonicStage::updateDerived() noexcept
 {
     dk = drive * k;
-    tb = std::tanh (bias);
+    // The shaper's own tanh, so that silence shapes to exactly nothing.
+    tb = fastmath::tanh (bias);
     norm = 1.0f / ((1.0f - tb * tb) * dk);
     biased = (drive != 1.0f || bias != 0.0f);
 }
@@ -203,5 +204,16 @@ void HarmonicStage::reset() noexcept
         st[0] = st[1] = 0.0f;
     for (auto& st : estimateDc)
         st[0] = st[1] = 0.0f;
+}
+
+bool HarmonicStage::isSettled (float limit) const noexcept
+{
+    if (selected > 0 && ! cascades[(size_t) selected - 1].isSettled (limit))
+        return false;
+    for (const auto* st : { &dcState, &estimateDc })
+        for (const auto& channel : *st)
+            if (std::abs (channel[0]) > limit || std::abs (channel[1]) > limit)
+                return false;
+    return true;
 }
 } // namespace vise

@@ -45,6 +45,8 @@ public:
 
     /** Filters and DC blockers. */
     void reset() noexcept;
+    /** Silence in now gives silence out, within `limit`: every filter and DC blocker has decayed. */
+    bool isSettled (float limit) const noexcept;
 
     int getLatency() const noexcept { return latency; }
     int getOversamplingFactor() const noexcept { return selected > 0 ? 1 << selected : 1; }

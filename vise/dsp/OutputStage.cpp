@@ -134,6 +134,15 @@ void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, flo
     }
 }
 
+bool OutputStage::isSettled (float limit) const noexcept
+{
+    if (makeupGain.isRamping() || mix.isRamping() || colour.isRamping())
+        return false;
+    if (lookaheadDelay.isFading() || lookaheadDelay.getPendingDelay() >= 0)
+        return false;
+    return (! gritActive || gritStage.isSettled (limit)) && (! colourActive || colourStage.isSettled (limit));
+}
+
 void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept
 {
     // Every sample takes the same path, so each step runs over the span.

@@ -61,6 +61,18 @@ public:
     /** Grit or colour at this block: every sample takes the per-sample path. */
     bool addsHarmonics() const noexcept { return gritActive || colour.target > 0.0f || colour.isRamping(); }
 
+    /** Silent input for settleSamples() leaves only silence in the delay line and the rings. */
+    int settleSamples() const noexcept { return lookaheadDelay.getLength() + AlignmentRing::ringSize; }
+    /** No ramp or delay fade runs and the running harmonic stages' states are within `limit` of
+        zero: silence in gives silence out. */
+    bool isSettled (float limit) const noexcept;
+    /** Puts settled harmonic stages exactly at rest. */
+    void settle() noexcept
+    {
+        gritStage.reset();
+        colourStage.reset();
+    }
+
     /** Sample i of n channels: delays the input, applies gain, adds grit and colour, mixes, aligns,
         writes the output and meters it. envelope drives the grit; previousOutput receives the
         wet signal the feedback detector hears next. */

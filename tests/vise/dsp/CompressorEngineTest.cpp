@@ -678,3 +678,85 @@ TEST (EngineRates, HarmonicStagesRunAtOneInternalRate)
     }
 }
 } // namespace
+
+namespace
+{
+// Loud material, then silence long enough to settle, then loud again from the middle of a block.
+float loudThenSilentThenLoud (int i, int ch, int silenceFrom, int silenceTo)
+{
+    if (i >= silenceFrom && i < silenceTo)
+        return 0.0f;
+    const auto noise = (float) ((((unsigned) (i * 2 + ch) * 1103515245u + 12345u) >> 16) & 0x7fffu) / 16384.0f - 1.0f;
+    const auto t = (float) i / (float) rate;
+    return 0.5f * std::sin (6.2831853f * 220.0f * t + (float) ch) + 0.3f * noise * ((i / 2400) % 2 == 0 ? 1.0f : 0.0f);
+}
+
+// An instance whose input and state are silent rests: it skips its blocks and produces what it
+// would have produced, sample for sample within 1e-7 (through the wake on the first loud sample
+// too), and the same history records, in every style, with colour, lookahead and auto release,
+// and with a key that keeps sounding while the main input is silent (which must not rest).
+TEST (CompressorEngine, SilenceRestsAndWakesAsIfItHadRun)
+{
+    constexpr int block = 256, silenceFrom = 12000, silenceTo = 2 * 48000 + 77, length = silenceTo + 12000;
+    struct Case
+    {
+        int style;
+        float colour, lookahead;
+        bool autoRelease, keyed;
+    };
+    std::vector<Case> cases;
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        cases.push_back ({ style, 0.0f, 0.0f, false, false });
+        cases.push_back ({ style, 50.0f, 5.0f, true, false });
+    }
+    cases.push_back ({ vise::styleIndex (vise::Style::glue), 0.0f, 0.0f, false, true });
+
+    for (const auto& c : cases)
+    {
+        auto s = plain (c.style);
+        s.threshold = -20.0f;
+        s.color = c.colour;
+        s.lookahead = c.lookahead;
+        s.autoRelease = c.autoRelease;
+        s.externalSc = c.keyed;
+        Harness resting (s), running (s);
+        running.engine.setRestAllowed (false);
+
+        const auto main = [] (int i, int ch)
+        { return loudThenSilentThenLoud (i, ch, silenceFrom, silenceTo); };
+        const auto key = [&c, main] (int i, int ch)
+        { return c.keyed ? main (i % silenceFrom, ch) : 0.0f; };
+        int restingBlocks = 0;
+        for (int start = 0; start < length; start += block)
+        {
+            resting.run (block, main, key, block);
+            running.run (block, main, key, block);
+            restingBlocks += resting.engine.isResting() ? 1 : 0;
+            ASSERT_FALSE (running.engine.isResting());
+        }
+
+        const auto what = "style " + std::to_string (c.style) + (c.colour > 0 ? ", colour" : "") + (c.keyed ? ", keyed" : "");
+        if (c.keyed)
+            EXPECT_EQ (restingBlocks, 0) << what;
+        else
+            EXPECT_GT (restingBlocks, (silenceTo - silenceFrom) / block / 3) << what;
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < resting.output[ch].size(); ++i)
+                ASSERT_NEAR (resting.output[ch][i], running.output[ch][i], 1e-7f) << what << ", channel " << ch << ", sample " << i;
+
+        std::vector<vise::MeterRecord> records[2];
+        resting.meter.read ([&] (const vise::MeterRecord& r)
+                            { records[0].push_back (r); });
+        running.meter.read ([&] (const vise::MeterRecord& r)
+                            { records[1].push_back (r); });
+        ASSERT_EQ (records[0].size(), records[1].size()) << what;
+        for (size_t i = 0; i < records[0].size(); ++i)
+        {
+            EXPECT_NEAR (records[0][i].inputDb, records[1][i].inputDb, 1e-4f) << what << ", record " << i;
+            EXPECT_NEAR (records[0][i].outputDb, records[1][i].outputDb, 1e-4f) << what << ", record " << i;
+            EXPECT_NEAR (records[0][i].gainReductionDb, records[1][i].gainReductionDb, 1e-4f) << what << ", record " << i;
+        }
+    }
+}
+} // namespace
