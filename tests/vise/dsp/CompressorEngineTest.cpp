@@ -760,3 +760,43 @@ TEST (CompressorEngine, SilenceRestsAndWakesAsIfItHadRun)
     }
 }
 } // namespace
+
+namespace
+{
+double largestSecondDifference (const std::vector<float>& x, size_t from)
+{
+    double worst = 0.0;
+    for (auto i = from + 2; i < x.size(); ++i)
+        worst = std::max (worst, std::abs ((double) x[i] - 2.0 * x[i - 1] + x[i - 2]));
+    return worst;
+}
+
+// Automation that changes once per block reaches the audio through the engine's smoothing: with
+// the threshold swept from -40 to 0 dB over 4 s in blocks of 1024, on a 200 Hz sine at -6 dBFS,
+// no style puts a kink at the block starts (second difference at most 1.3 times the input's).
+TEST (CompressorEngine, PerBlockAutomationLeavesNoKinks)
+{
+    constexpr int block = 1024;
+    constexpr double sweepSeconds = 4.0;
+    const auto amplitude = dbToGain (-6.0f);
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        EngineSettings s;
+        s.style = style;
+        s.threshold = -40.0f;
+        Harness h (s);
+        const auto sine = [amplitude] (int i, int)
+        { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / rate); };
+        h.run (block * 24, sine, {}, block); // settled before the sweep
+        const auto sweepStart = (size_t) h.position;
+        const auto blocks = (int) (sweepSeconds * rate / block);
+        for (int b = 0; b < blocks; ++b)
+        {
+            h.settings.threshold = -40.0f + 40.0f * (float) (b + 1) / (float) blocks;
+            h.run (block, sine, {}, block);
+        }
+        const auto ratio = largestSecondDifference (h.output[0], sweepStart) / largestSecondDifference (h.input[0], sweepStart);
+        EXPECT_LE (ratio, 1.3) << "style " << style;
+    }
+}
+} // namespace
