@@ -1,6 +1,7 @@
 // corvel-host: a headless VST3 host for scripts and integration tests.
 
 #include "AudioFiles.h"
+#include "ChainBench.h"
 #include "DemoSignal.h"
 #include "HostPresets.h"
 #include "HostedEditor.h"
@@ -50,7 +51,11 @@ void usage()
                  "     window's picture and prints every parameter. --measure reports the process's CPU, the audio\n"
                  "     thread's and their difference over SECONDS; --resize-sweep drags the window from 100 % to 200 %\n"
                  "     and reports the message thread's CPU per step; either ends the session without FILE;\n"
-                 "     --blank-window measures an empty window of the host's own in place of the editor)\n";
+                 "     --blank-window measures an empty window of the host's own in place of the editor)\n"
+                 "  corvel-host chain [--rate HZ] [--block N] [--seconds S] [--rounds R] [--mono] [--signal noise|silence]\n"
+                 "                    LABEL|BUNDLE-OR-URI[|NAME=TEXT]...  ...\n"
+                 "    (every block through each plug-in in turn, each timed; rounds rotate the order; ns per frame and the\n"
+                 "     ratio to the first plug-in within each round; silence follows a second of noise)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -723,6 +728,8 @@ int main (int argc, char* argv[])
         return runEditor (args);
     if (command == "live")
         return runLive (args);
+    if (command == "chain")
+        return host::runChain (args);
 
     usage();
     return 2;
