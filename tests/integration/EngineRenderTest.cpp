@@ -120,3 +120,25 @@ TEST (EngineRender, EveryStyleCompressesTheDemoSignal)
     }
 }
 } // namespace
+
+namespace
+{
+// The chain benchmark loads every member in one process, times each, and gives each round's
+// figures against the first member's: the first is 1.00 in every round, and a bad member is
+// reported, not measured.
+TEST (HostChain, TimesEveryMemberAgainstTheFirst)
+{
+    const auto bundle = bundlePath().getFullPathName();
+    const auto result = runHost ({ "chain", "--seconds", "0.2", "--block", "64", "--rounds", "2", "Clean|" + bundle + "|Style=Clean", "Vintage|" + bundle + "|Style=Vintage" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.output.indexOf ("round 2:"), result.output.lastIndexOf ("round 2:")) << result.output;
+    for (const auto* round : { "round 1:", "round 2:", "median:" })
+    {
+        const auto line = result.output.fromFirstOccurrenceOf (round, false, false).upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (line.contains ("Clean ") && line.contains ("(1.00)") && line.contains ("Vintage ")) << round << " " << result.output;
+    }
+
+    const auto bad = runHost ({ "chain", "--seconds", "0.2", "Clean|" + bundle + "|NoSuchParameter=1" });
+    EXPECT_NE (bad.exitCode, 0) << bad.output;
+}
+} // namespace

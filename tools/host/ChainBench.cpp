@@ -141,7 +141,7 @@ int runChain (const juce::StringArray& args)
 
     std::cout << "chain: " << o.rate << " Hz, block " << o.blockSize << ", " << o.channels << " channel(s), " << o.signal
               << "; ns per frame (x " << members[0].label << ")" << std::endl;
-    std::vector<std::vector<double>> ratios (members.size());
+    std::vector<std::vector<double>> ratios (members.size()), perRound (members.size());
     for (int r = 0; r < o.rounds; ++r)
     {
         std::vector<size_t> order (members.size());
@@ -154,18 +154,20 @@ int runChain (const juce::StringArray& args)
         {
             const auto ratio = members[i].nanoseconds / std::max (1.0e-9, members[0].nanoseconds);
             ratios[i].push_back (ratio);
+            perRound[i].push_back (members[i].nanoseconds);
             std::cout << "  " << members[i].label << " " << juce::String (members[i].nanoseconds, 1) << " (" << juce::String (ratio, 2) << ")";
         }
         std::cout << std::endl;
     }
 
-    std::cout << "median ratio:";
-    for (size_t i = 0; i < members.size(); ++i)
+    const auto median = [] (std::vector<double> v)
     {
-        auto v = ratios[i];
         std::sort (v.begin(), v.end());
-        std::cout << "  " << members[i].label << " " << juce::String (v[v.size() / 2], 2);
-    }
+        return v[v.size() / 2];
+    };
+    std::cout << "median:";
+    for (size_t i = 0; i < members.size(); ++i)
+        std::cout << "  " << members[i].label << " " << juce::String (median (perRound[i]), 1) << " (" << juce::String (median (ratios[i]), 2) << ")";
     std::cout << std::endl;
     return 0;
 }
