@@ -31,7 +31,7 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
     colourStage.setDrive (std::pow (10.0f, colourDriveDb / 20.0f));
     colourStage.setBias (colourBias);
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
     cleanAlignment.setDelay (colourStage.getLatency());
     gritAlignment.setDelay (colourStage.getLatency() - gritStage.getLatency());
     cleanAlignment.clear();
@@ -67,7 +67,7 @@ void OutputStage::reset() noexcept
     gritStage.reset();
     colourStage.reset();
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
     cleanAlignment.clear();
     gritAlignment.clear();
 }
@@ -86,7 +86,7 @@ void OutputStage::copyStateFrom (const OutputStage& o) noexcept
     gritActive = false;
     colourStage.reset();
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
 }
 
 void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, float autoMakeupDb, bool snap) noexcept
@@ -146,7 +146,7 @@ bool OutputStage::isSettled (float limit) const noexcept
 void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept
 {
     // Every sample takes the same path, so each step runs over the span.
-    if (pendingCount > 0)
+    if (run.count > 0)
         flush (buf, n, meter);
     colourActive = false;
 
@@ -190,41 +190,50 @@ void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int coun
 
 void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept
 {
-    if (pendingCount == 0)
+    if (run.count == 0)
         return;
 
     if (gritActive)
     {
-        float* grit[2] = { pendingGrit[0], pendingGrit[1] };
-        gritStage.processBlock (grit, n, pendingCount);
-        for (int j = 0; j < n; ++j)
-        {
-            float scaled[chunk], aligned[chunk];
-            for (int k = 0; k < pendingCount; ++k)
-                scaled[k] = residual (pendingGritScale[j][k] * grit[j][k], pendingG[k], pendingM[k]);
-            gritAlignment.pushRun (j, scaled, aligned, pendingCount);
-            auto* out = buf.io[j] + pendingStart;
-            for (int k = 0; k < pendingCount; ++k)
-                out[k] += aligned[k];
-        }
-        gritAlignment.advance (pendingCount);
+        float* grit[2] = { run.grit[0], run.grit[1] };
+        gritStage.processBlock (grit, n, run.count);
+        const float* scale[2] = { run.gritScale[0], run.gritScale[1] };
+        addResidual (buf, n, grit, scale, &gritAlignment);
     }
 
     if (colourActive)
     {
-        float* z[2] = { pendingZ[0], pendingZ[1] };
-        colourStage.processBlock (z, n, pendingCount, pendingDrive);
-        for (int j = 0; j < n; ++j)
-        {
-            auto* out = buf.io[j] + pendingStart;
-            for (int k = 0; k < pendingCount; ++k)
-                out[k] += residual (pendingScale[k] * z[j][k], pendingG[k], pendingM[k]);
-        }
+        float* z[2] = { run.colour[0], run.colour[1] };
+        colourStage.processBlock (z, n, run.count, run.colourDrive);
+        const float* scale[2] = { run.colourScale, run.colourScale };
+        addResidual (buf, n, z, scale, nullptr);
     }
 
-    const float* dry[2] = { pendingDry[0], pendingDry[1] };
-    meterSpan (buf, n, pendingStart, pendingCount, dry, pendingGainDb, meter);
-    pendingCount = 0;
+    const float* dry[2] = { run.dry[0], run.dry[1] };
+    meterSpan (buf, n, run.start, run.count, dry, run.gainDb, meter);
+    run.count = 0;
+}
+
+void OutputStage::addResidual (const BlockBuffers& buf, int n, const float* const* shaped, const float* const* scale, AlignmentRing* ring) noexcept
+{
+    const auto count = run.count;
+    for (int j = 0; j < n; ++j)
+    {
+        float r[chunk], aligned[chunk];
+        for (int k = 0; k < count; ++k)
+            r[k] = residual (scale[j][k] * shaped[j][k], run.makeup[k], run.mix[k]);
+        const auto* add = r;
+        if (ring != nullptr)
+        {
+            ring->pushRun (j, r, aligned, count);
+            add = aligned;
+        }
+        auto* out = buf.io[j] + run.start;
+        for (int k = 0; k < count; ++k)
+            out[k] += add[k];
+    }
+    if (ring != nullptr)
+        ring->advance (count);
 }
 
 void OutputStage::meterSpan (const BlockBuffers& buf, int n, int start, int count, const float* const* dry, const float* gainDb, MeterFeed* meter) noexcept

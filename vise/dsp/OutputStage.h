@@ -117,11 +117,18 @@ private:
     // throughout or not at all (colourActive), since starting or stopping the colour flushes it;
     // grit starts and stops between blocks, after the last run was flushed.
     static constexpr int chunk = engineChunk;
-    int pendingStart = 0, pendingCount = 0;
-    float pendingZ[2][chunk] {};
-    float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
-    float pendingDry[2][chunk] {}, pendingGainDb[chunk] {};
-    float pendingGrit[2][chunk] {}, pendingGritScale[2][chunk] {};
+    struct PendingRun
+    {
+        int start = 0, count = 0;
+        float dry[2][chunk] {}, gainDb[chunk] {}, makeup[chunk] {}, mix[chunk] {};
+        float grit[2][chunk] {}, gritScale[2][chunk] {}; // the grit's input and output scale
+        float colour[2][chunk] {}, colourDrive[chunk] {}, colourScale[chunk] {};
+    };
+    PendingRun run;
+
+    /** Adds the run's residual in `shaped` (scaled by scale[j], made up and mixed) to its output,
+        through `ring` where it must wait for the colour's. */
+    void addResidual (const BlockBuffers& buf, int n, const float* const* shaped, const float* const* scale, AlignmentRing* ring) noexcept;
 };
 
 // The grit's input and output scale for this sample, and the stand-in for its residual that the
@@ -185,29 +192,30 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
     const bool coloured = colourAmt > 0.0f;
     const auto drive = colourSample<n> (buf, coloured, colourAmt, wet, z, meter);
 
-    if (pendingCount == 0)
-        pendingStart = i;
+    if (run.count == 0)
+        run.start = i;
+    const auto k = run.count;
     for (int j = 0; j < n; ++j)
     {
         previousOutput[j] = gritActive ? wet[j] + gritHeard[j] : wet[j];
         buf.io[j][i] = cleanAlignment.push (j, mixClean (dry[j], wet[j], G, M));
-        pendingDry[j][pendingCount] = dry[j];
-        pendingZ[j][pendingCount] = z[j];
-        pendingGrit[j][pendingCount] = gritInput[j];
-        pendingGritScale[j][pendingCount] = gritScale[j];
+        run.dry[j][k] = dry[j];
+        run.colour[j][k] = z[j];
+        run.grit[j][k] = gritInput[j];
+        run.gritScale[j][k] = gritScale[j];
     }
     cleanAlignment.advance();
     lookaheadDelay.advance();
 
-    pendingGainDb[pendingCount] = sampleGainDb;
-    pendingG[pendingCount] = G;
-    pendingM[pendingCount] = M;
+    run.gainDb[k] = sampleGainDb;
+    run.makeup[k] = G;
+    run.mix[k] = M;
     if (coloured)
     {
-        pendingDrive[pendingCount] = drive;
-        pendingScale[pendingCount] = colourAmt;
+        run.colourDrive[k] = drive;
+        run.colourScale[k] = colourAmt;
     }
-    if (++pendingCount == chunk)
+    if (++run.count == chunk)
         flush (buf, n, meter);
 }
 } // namespace vise
