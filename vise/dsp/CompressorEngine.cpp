@@ -14,6 +14,8 @@ void CompressorEngine::prepare (double newSampleRate, const EngineSettings& sett
     holdSamples = std::max (1, static_cast<int> (std::lround (holdSeconds * newSampleRate)));
     ballistics.prepare (newSampleRate, holdSamples, static_cast<int> (std::floor (OutputStage::smootherSeconds * newSampleRate)), settings.attack);
     live.detector.filter.prepare (newSampleRate);
+    quietSamples = 0;
+    resting = false;
 }
 
 void CompressorEngine::clearState() noexcept
@@ -35,6 +37,8 @@ void CompressorEngine::reset() noexcept
 void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 {
     live = o.live;
+    // The delay line comes along, and with it how long it has heard silence.
+    quietSamples = o.quietSamples;
     autoReleaseSeen = o.autoReleaseSeen;
     autoMakeupDb = o.autoMakeupDb;
     ballistics.setAttackSmoother (o.ballistics.getAttackSmoother());

@@ -800,3 +800,38 @@ TEST (CompressorEngine, PerBlockAutomationLeavesNoKinks)
     }
 }
 } // namespace
+
+namespace
+{
+// An engine that rested long ago and takes over a running one at a style change takes over how
+// long that one has heard silence too: with a silent key the detector has long settled, and the
+// lookahead line still holds a click that must come out.
+TEST (CompressorEngine, TakingOverARunningEngineEndsItsRest)
+{
+    auto s = plain (vise::styleIndex (vise::Style::clean));
+    s.lookahead = 20.0f;
+    s.externalSc = true;
+    constexpr int block = 64;
+    const auto silentKey = [] (int, int)
+    { return 0.0f; };
+    Harness idle (s), running (s), reference (s);
+    idle.run (48000, {}, silentKey, block); // rests
+    ASSERT_TRUE (idle.engine.isResting());
+
+    const auto tone = [] (int i, int)
+    { return i < 23000 ? 0.5f * std::sin (0.05f * (float) i) : i == 24000 ? 0.5f
+                                                                          : 0.0f; };
+    running.run (24000 + 2 * block, tone, silentKey, block);
+    reference.run (24000 + 2 * block, tone, silentKey, block);
+
+    idle.engine.copyStateFrom (running.engine);
+    idle.position = running.position;
+    idle.output[0].clear();
+    reference.output[0].clear();
+    idle.run (4800, tone, silentKey, block);
+    reference.run (4800, tone, silentKey, block);
+    ASSERT_EQ (idle.output[0].size(), reference.output[0].size());
+    for (size_t i = 0; i < idle.output[0].size(); ++i)
+        ASSERT_EQ (idle.output[0][i], reference.output[0][i]) << i;
+}
+} // namespace
