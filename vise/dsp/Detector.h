@@ -106,19 +106,16 @@ struct Detector
     template <bool isRms, bool isHold>
     struct Lanes
     {
-        LanePair a1, a2, a3, m0, m1, m2, coefficient, holdLength;
+        SidechainFilter::Step<LanePair> highPass;
+        LanePair coefficient, holdLength;
         LanePair ic1, ic2, ms, peak, held;
         int last;
 
         Lanes (const Detector& d, const DetectorState& st, int numChannels) noexcept
         {
             const auto& f = st.filter;
-            a1 = LanePair::fill (f.a1);
-            a2 = LanePair::fill (f.a2);
-            a3 = LanePair::fill (f.a3);
-            m0 = LanePair::fill (f.m0);
-            m1 = LanePair::fill (f.m1);
-            m2 = LanePair::fill (f.m2);
+            highPass = f.step<LanePair> ([] (float v) noexcept
+                                         { return LanePair::fill (v); });
             coefficient = LanePair::fill (d.meanSquareCoef);
             holdLength = LanePair::fill (static_cast<float> (d.holdSamples));
             last = numChannels > 1 ? 1 : 0;
@@ -135,12 +132,7 @@ struct Detector
         {
             const auto two = LanePair::fill (2.0f);
             const auto x = LanePair::load (src[0] + k, src[last] + k);
-            const auto d = x - ic2;
-            const auto band = a1 * ic1 + a2 * d;
-            const auto low = ic2 + a2 * ic1 + a3 * d;
-            ic1 = two * band - ic1;
-            ic2 = two * low - ic2;
-            const auto hp = m0 * x + m1 * band + m2 * low;
+            const auto hp = highPass (x, ic1, ic2);
             const auto hp2 = hp * hp;
             ms = (ms - hp2) * coefficient + hp2;
 
