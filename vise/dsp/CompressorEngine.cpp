@@ -78,7 +78,7 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     // silent block runs the ballistics alone, and nothing once they have come to rest too.
     const auto n = std::min (main.getNumChannels(), 2);
     const auto numSamples = main.getNumSamples();
-    const auto quiet = quietSamples >= output.settleSamples() && pathSettled (n);
+    const auto quiet = quietSamples >= output.settleSamples() && pathSettled (n, detector.rms);
     if (quiet)
         settlePath();
     const auto ballisticsAtRest = quiet && ballistics.isSettled (live.ballistics, n, settledDb);
@@ -89,8 +89,20 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     resting = restAllowed && quiet && silence == numSamples;
     quietSamples = silence == numSamples ? std::min (quietSamples + numSamples, 1 << 30) : silence;
     if (! resting)
+    {
         run (main, sidechain, detector, gain, meter);
-    else if (ballisticsAtRest)
+        return;
+    }
+
+    // Silence keeps the mean square falling (and nothing else in the detector moving).
+    for (int j = 0; j < n; ++j)
+    {
+        auto ms = live.detector.meanSquare[j];
+        for (int i = 0; i < numSamples; ++i)
+            ms = ms * detector.meanSquareCoef;
+        live.detector.meanSquare[j] = ms;
+    }
+    if (ballisticsAtRest)
         restFully (numSamples, meter);
     else if (n > 1)
         releaseInSilence<2> (numSamples, meter);
@@ -150,21 +162,23 @@ void CompressorEngine::settlePath() noexcept
     d.filter.resetFilter();
     for (int j = 0; j < 2; ++j)
     {
-        d.meanSquare[j] = d.heldPeak[j] = 0.0f;
+        d.heldPeak[j] = 0.0f;
         live.previousOutput[j] = 0.0f;
     }
     output.settle();
 }
 
-bool CompressorEngine::pathSettled (int n) const noexcept
+bool CompressorEngine::pathSettled (int n, bool rms) const noexcept
 {
-    // The hold counters are left out: over a held peak of no level, any level restarts the hold.
+    // The hold counters are left out (over a held peak of no level, any level restarts the hold),
+    // and so is the mean square, which a silent block keeps falling as running it would, unless
+    // it is the level: then it must be far below any threshold.
     const auto small = [] (float x) noexcept
     { return std::abs (x) <= settledLevel; };
     const auto& d = live.detector;
     for (int j = 0; j < n; ++j)
-        if (! small (d.filter.ic1eq[j]) || ! small (d.filter.ic2eq[j]) || ! small (d.heldPeak[j]) || d.meanSquare[j] > settledLevel * settledLevel
-            || ! small (live.previousOutput[j]))
+        if (! small (d.filter.ic1eq[j]) || ! small (d.filter.ic2eq[j]) || ! small (d.heldPeak[j]) || ! small (live.previousOutput[j])
+            || (rms && d.meanSquare[j] > silentMeanSquare))
             return false;
     return output.isSettled (settledLevel);
 }

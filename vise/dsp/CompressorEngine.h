@@ -65,11 +65,14 @@ private:
     // A state this close to rest is put at rest: the signal path's states (linear, -180 dB) and
     // the reductions (dB: a gain within 1.2e-7 of unity, where it was heading anyway).
     static constexpr float settledLevel = 1.0e-9f, settledDb = 1.0e-6f;
+    /** A mean square that reads below -120 dB: no threshold reaches it. */
+    static constexpr float silentMeanSquare = 0.5e-12f;
 
     /** How many samples at the end of the block the detector and the main input are silent. */
     static int trailingSilence (const juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, int n) noexcept;
-    /** The detector's filters, the feedback and the output stage within a hair of rest. */
-    bool pathSettled (int n) const noexcept;
+    /** The detector's filters, the feedback and the output stage within a hair of rest, and an
+        RMS level (rms) far below any threshold. */
+    bool pathSettled (int n, bool rms) const noexcept;
     /** Puts a settled signal path exactly at rest. */
     void settlePath() noexcept;
     /** A silent block with the ballistics at rest. */
