@@ -40,12 +40,8 @@ enum Signal
 // A -12 dBFS 1 kHz sine against threshold -30 dB at 2:1: about 9 dB of steady reduction in
 // every style (the feedback styles settle at the same figure at 2:1). The moving signal swings
 // its level by about 8 dB every few seconds, so the envelopes and the release stretch never settle.
-void engine (benchmark::State& state)
+void runEngine (benchmark::State& state, int style, float colour, Signal signal, double fs)
 {
-    const auto style = static_cast<int> (state.range (0));
-    const auto colour = static_cast<float> (state.range (1));
-    const auto signal = static_cast<Signal> (state.range (2));
-
     vise::EngineSettings s;
     s.style = style;
     s.threshold = -30.0f;
@@ -54,9 +50,10 @@ void engine (benchmark::State& state)
     s.color = colour;
 
     vise::CompressorEngine engine;
-    engine.prepare (rate, s);
+    engine.prepare (fs, s);
     vise::MeterFeed meter;
-    meter.prepare (rate);
+    meter.prepare (fs);
+    const auto period = static_cast<float> (fs / 1000.0); // a 1 kHz tone
 
     // Generated once, so the measured loop only copies.
     constexpr int length = 400 * blockSize;
@@ -66,7 +63,7 @@ void engine (benchmark::State& state)
         {
             const auto level = signal == silence ? 0.0f : signal == moving ? 0.25f * (0.6f + 0.4f * std::sin (0.0004f * (float) i))
                                                                            : 0.25f;
-            source.setSample (ch, i, level * std::sin (juce::MathConstants<float>::twoPi * (float) (i % 48) / 48.0f + (float) ch));
+            source.setSample (ch, i, level * std::sin (juce::MathConstants<float>::twoPi * std::fmod ((float) i, period) / period + (float) ch));
         }
 
     int position = 0;
@@ -78,7 +75,7 @@ void engine (benchmark::State& state)
     };
 
     // Settle for five seconds so the steady state is measured.
-    for (int k = 0; k < (int) (5 * rate) / blockSize; ++k)
+    for (int k = 0; k < (int) (5 * fs) / blockSize; ++k)
     {
         next();
         engine.process (buffer, nullptr, s, k == 0, &meter);
@@ -96,6 +93,21 @@ void engine (benchmark::State& state)
 
     state.counters["gr_dB"] = engine.getGainReduction (0);
     perFrame (state);
+}
+
+void engine (benchmark::State& state)
+{
+    runEngine (state, static_cast<int> (state.range (0)), static_cast<float> (state.range (1)), static_cast<Signal> (state.range (2)), rate);
+}
+
+// One engine at a host rate (in Hz), steady: core_share is the share of a core a second of
+// audio takes (per_frame times the rate).
+void engineAtRate (benchmark::State& state)
+{
+    const auto fs = static_cast<double> (state.range (2));
+    runEngine (state, static_cast<int> (state.range (0)), static_cast<float> (state.range (1)), steady, fs);
+    state.counters["core_share"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize) / fs,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The whole processor while a style crossfade runs in every block (two engines).
@@ -235,6 +247,7 @@ void styles (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (engine)->Apply (styles);
+BENCHMARK (engineAtRate)->ArgNames ({ "style", "colour", "rate" })->Args ({ 4, 50, 48000 })->Args ({ 4, 50, 96000 })->Args ({ 4, 50, 192000 })->Args ({ 0, 50, 192000 })->ComputeStatistics ("min", fastest);
 BENCHMARK (harmonicStage)->ArgNames ({ "oversampling", "perSample" })->Args ({ 3, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->ComputeStatistics ("min", fastest);
 BENCHMARK (juceOversampledColour)->Name ("engine_reference/juce_oversampling_8x_colour")->ComputeStatistics ("min", fastest);
 BENCHMARK (styleCrossfade)->ComputeStatistics ("min", fastest);

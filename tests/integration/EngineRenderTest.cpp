@@ -57,38 +57,43 @@ TEST (EngineRender, SteadyMinusTwelveComesOutAtMinusTwelve)
     EXPECT_NEAR (median, 0.0f, 0.1f) << stats.output;
 }
 
+// At every host rate (the colour stage runs with fewer oversampling stages at higher ones) an
+// impulse comes out exactly the reported latency late, with and without colour.
 TEST (EngineRender, ReportedLatencyMatchesTheImpulseDelay)
 {
     TempFolder temp;
-    constexpr double rate = 48000.0;
-    juce::AudioBuffer<float> impulse (2, 4800);
-    impulse.clear();
-    impulse.setSample (0, 100, 0.5f);
-    impulse.setSample (1, 100, 0.5f);
-    writeWav (temp.file ("in.wav"), impulse, rate);
-
-    for (const auto colour : { "0%", "100%" })
+    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
     {
-        auto args = renderArgs (temp, "in.wav", "out.wav");
-        args.addArray ({ "--set", "Lookahead=5 ms", "--set", "Threshold=0 dB", "--set", juce::String ("Color=") + colour });
-        const auto result = runHost (args);
-        ASSERT_EQ (result.exitCode, 0) << result.output;
-        const auto latency = reportedLatency (result.output);
-        EXPECT_GE (latency, 240) << result.output;
-        EXPECT_LE (latency, 240 + 15) << result.output;
+        juce::AudioBuffer<float> impulse (2, (int) (rate / 10));
+        impulse.clear();
+        impulse.setSample (0, 100, 0.5f);
+        impulse.setSample (1, 100, 0.5f);
+        writeWav (temp.file ("in.wav"), impulse, rate);
+        const auto lookahead = (int) std::lrint (5.0f * 0.001f * (float) rate);
 
-        juce::AudioBuffer<float> out;
-        double outRate = 0.0;
-        ASSERT_TRUE (readWav (temp.file ("out.wav"), out, outRate));
-        int peakAt = -1;
-        float peak = 0.0f;
-        for (int i = 0; i < out.getNumSamples(); ++i)
-            if (std::abs (out.getSample (0, i)) > peak)
-            {
-                peak = std::abs (out.getSample (0, i));
-                peakAt = i;
-            }
-        EXPECT_EQ (peakAt, 100 + latency) << colour;
+        for (const auto colour : { "0%", "100%" })
+        {
+            auto args = renderArgs (temp, "in.wav", "out.wav");
+            args.addArray ({ "--set", "Lookahead=5 ms", "--set", "Threshold=0 dB", "--set", juce::String ("Color=") + colour });
+            const auto result = runHost (args);
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+            const auto latency = reportedLatency (result.output);
+            EXPECT_GE (latency, lookahead) << rate << " Hz: " << result.output;
+            EXPECT_LE (latency, lookahead + 15) << rate << " Hz: " << result.output;
+
+            juce::AudioBuffer<float> out;
+            double outRate = 0.0;
+            ASSERT_TRUE (readWav (temp.file ("out.wav"), out, outRate));
+            int peakAt = -1;
+            float peak = 0.0f;
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                if (std::abs (out.getSample (0, i)) > peak)
+                {
+                    peak = std::abs (out.getSample (0, i));
+                    peakAt = i;
+                }
+            EXPECT_EQ (peakAt, 100 + latency) << rate << " Hz, colour " << colour;
+        }
     }
 }
 
@@ -113,5 +118,27 @@ TEST (EngineRender, EveryStyleCompressesTheDemoSignal)
         EXPECT_LT (mean, -1.0f) << style << ": " << stats.output;
         EXPECT_LT (max, 3.0f) << style << ": " << stats.output;
     }
+}
+} // namespace
+
+namespace
+{
+// The chain benchmark loads every member in one process, times each, and gives each round's
+// figures against the first member's: the first is 1.00 in every round, and a bad member is
+// reported, not measured.
+TEST (HostChain, TimesEveryMemberAgainstTheFirst)
+{
+    const auto bundle = bundlePath().getFullPathName();
+    const auto result = runHost ({ "chain", "--seconds", "0.2", "--block", "64", "--rounds", "2", "Clean|" + bundle + "|Style=Clean", "Vintage|" + bundle + "|Style=Vintage" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (result.output.indexOf ("round 2:"), result.output.lastIndexOf ("round 2:")) << result.output;
+    for (const auto* round : { "round 1:", "round 2:", "median:" })
+    {
+        const auto line = result.output.fromFirstOccurrenceOf (round, false, false).upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (line.contains ("Clean ") && line.contains ("(1.00)") && line.contains ("Vintage ")) << round << " " << result.output;
+    }
+
+    const auto bad = runHost ({ "chain", "--seconds", "0.2", "Clean|" + bundle + "|NoSuchParameter=1" });
+    EXPECT_NE (bad.exitCode, 0) << bad.output;
 }
 } // namespace

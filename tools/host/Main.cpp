@@ -1,6 +1,7 @@
 // corvel-host: a headless VST3 host for scripts and integration tests.
 
 #include "AudioFiles.h"
+#include "ChainBench.h"
 #include "DemoSignal.h"
 #include "HostPresets.h"
 #include "HostedEditor.h"
@@ -56,7 +57,11 @@ void usage()
                  "     (Windows) runs DPI-aware, as a DPI-aware DAW does, so the editor takes the display's scale)\n"
                  "  corvel-host screen OUT.png X Y W H          (the X screen's picture of that area)\n"
                  "  corvel-host picture-box PNG X Y W H [--level L]   (the box around pixels at least L bright)\n"
-                 "  corvel-host picture-diff A.png B.png [X Y W H]    (how many pixels differ)\n";
+                 "  corvel-host picture-diff A.png B.png [X Y W H]    (how many pixels differ)\n"
+                 "  corvel-host chain [--rate HZ] [--block N] [--seconds S] [--rounds R] [--mono] [--signal noise|silence]\n"
+                 "                    LABEL|BUNDLE-OR-URI[|NAME=TEXT]...  ...\n"
+                 "    (every block through each plug-in in turn, each timed; rounds rotate the order; ns per frame and the\n"
+                 "     ratio to the first plug-in within each round; silence follows a second of noise)\n";
 }
 
 juce::String yesNo (bool b) { return b ? "yes" : "no"; }
@@ -777,6 +782,8 @@ int main (int argc, char* argv[])
         return runEditor (args);
     if (command == "live")
         return runLive (args);
+    if (command == "chain")
+        return host::runChain (args);
 
     usage();
     return 2;

@@ -92,6 +92,33 @@ public:
     /** Only the plain and Punch paths without auto release, at a steady attack: `step<n, false>` suffices. */
     bool plainOnly() const noexcept { return ! optoPath && ! autoRelease && ! attackMs.isRamping(); }
 
+    /** Every envelope within `limitDb` of no reduction, the attack steady and Punch re-armed on
+        the first n channels: silence keeps them so. */
+    bool isSettled (const BallisticsState& s, int n, float limitDb) const noexcept
+    {
+        if (attackMs.isRamping() || s.lastTargetGr > limitDb)
+            return false;
+        for (int j = 0; j < n; ++j)
+            if (s.envelope[j] > limitDb || s.slowEnvelope[j] > limitDb || s.gainReduction[j] > limitDb || s.punchHold[j] != 0 || ! s.armed[j])
+                return false;
+        return true;
+    }
+
+    /** Puts a settled state exactly at rest: silence then keeps it there. */
+    static void settle (BallisticsState& s) noexcept
+    {
+        for (int j = 0; j < 2; ++j)
+            s.envelope[j] = s.slowEnvelope[j] = s.gainReduction[j] = 0.0f;
+        s.lastTargetGr = 0.0f;
+    }
+
+    /** What `samples` of silence do to a settled state: only the memory of long compression fades. */
+    void rest (BallisticsState& s, int samples) const noexcept
+    {
+        for (int i = 0; i < samples; ++i)
+            s.longCompression = s.longCompression * longDownCoef;
+    }
+
     const EngineSmoother& getAttackSmoother() const noexcept { return attackMs; }
     void setAttackSmoother (const EngineSmoother& other) noexcept { attackMs = other; }
 

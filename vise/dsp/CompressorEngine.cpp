@@ -14,6 +14,8 @@ void CompressorEngine::prepare (double newSampleRate, const EngineSettings& sett
     holdSamples = std::max (1, static_cast<int> (std::lround (holdSeconds * newSampleRate)));
     ballistics.prepare (newSampleRate, holdSamples, static_cast<int> (std::floor (OutputStage::smootherSeconds * newSampleRate)), settings.attack);
     live.detector.filter.prepare (newSampleRate);
+    quietSamples = 0;
+    resting = false;
 }
 
 void CompressorEngine::clearState() noexcept
@@ -28,11 +30,15 @@ void CompressorEngine::reset() noexcept
 {
     output.reset();
     clearState();
+    quietSamples = 0;
+    resting = false;
 }
 
 void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 {
     live = o.live;
+    // The delay line comes along, and with it how long it has heard silence.
+    quietSamples = o.quietSamples;
     autoReleaseSeen = o.autoReleaseSeen;
     autoMakeupDb = o.autoMakeupDb;
     ballistics.setAttackSmoother (o.ballistics.getAttackSmoother());
@@ -67,7 +73,114 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     if (main.getNumChannels() == 0 || main.getNumSamples() == 0)
         return;
 
-    run (main, sidechain, detector, gain, meter);
+    // After enough silence a signal path within a hair of rest is put at rest, exactly; then
+    // silence in gives silence out and only the reductions still move (towards none), so a
+    // silent block runs the ballistics alone, and nothing once they have come to rest too.
+    const auto n = std::min (main.getNumChannels(), 2);
+    const auto numSamples = main.getNumSamples();
+    const auto quiet = quietSamples >= output.settleSamples() && pathSettled (n, detector.rms);
+    if (quiet)
+        settlePath();
+    const auto ballisticsAtRest = quiet && ballistics.isSettled (live.ballistics, n, settledDb);
+    if (ballisticsAtRest)
+        Ballistics::settle (live.ballistics);
+
+    const auto silence = trailingSilence (main, sidechain, detector, n);
+    resting = restAllowed && quiet && silence == numSamples;
+    quietSamples = silence == numSamples ? std::min (quietSamples + numSamples, 1 << 30) : silence;
+    if (! resting)
+    {
+        run (main, sidechain, detector, gain, meter);
+        return;
+    }
+
+    // Silence keeps the mean square falling (and nothing else in the detector moving).
+    for (int j = 0; j < n; ++j)
+    {
+        auto ms = live.detector.meanSquare[j];
+        for (int i = 0; i < numSamples; ++i)
+            ms = ms * detector.meanSquareCoef;
+        live.detector.meanSquare[j] = ms;
+    }
+    if (ballisticsAtRest)
+        restFully (numSamples, meter);
+    else if (n > 1)
+        releaseInSilence<2> (numSamples, meter);
+    else
+        releaseInSilence<1> (numSamples, meter);
+}
+
+void CompressorEngine::restFully (int numSamples, MeterFeed* meter) noexcept
+{
+    ballistics.rest (live.ballistics, numSamples);
+    if (meter != nullptr)
+        meter->pushSilence (numSamples);
+}
+
+template <int n>
+void CompressorEngine::releaseInSilence (int numSamples, MeterFeed* meter) noexcept
+{
+    // Silence at the detector asks for no reduction.
+    const float none[2][chunk] {}, noPeak[chunk] {};
+    float grs[2][chunk], gainDb[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto count = std::min (chunk, numSamples - start);
+        for (int k = 0; k < count; ++k)
+            gainDb[k] = ballistics.step<n, true> (live.ballistics, live.detector.holdCount, none, grs, k);
+        if (meter != nullptr)
+            meter->pushBlock (noPeak, noPeak, gainDb, count);
+    }
+}
+
+int CompressorEngine::trailingSilence (const juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, int n) noexcept
+{
+    const auto numSamples = main.getNumSamples();
+    const auto trailing = [] (const float* x, int count) noexcept
+    {
+        auto i = count;
+        while (i > 0 && x[i - 1] == 0.0f)
+            --i;
+        return count - i;
+    };
+    auto silent = numSamples;
+    for (int j = 0; j < n; ++j)
+        silent = std::min (silent, trailing (main.getReadPointer (j), numSamples));
+    // A sidechain shorter than the block reads as silence past its end.
+    if (detector.useSidechain)
+        for (int j = 0; j < std::min (sidechain->getNumChannels(), 2); ++j)
+        {
+            const auto count = std::min (numSamples, sidechain->getNumSamples());
+            silent = std::min (silent, trailing (sidechain->getReadPointer (j), count) + numSamples - count);
+        }
+    return silent;
+}
+
+void CompressorEngine::settlePath() noexcept
+{
+    auto& d = live.detector;
+    d.filter.resetFilter();
+    for (int j = 0; j < 2; ++j)
+    {
+        d.heldPeak[j] = 0.0f;
+        live.previousOutput[j] = 0.0f;
+    }
+    output.settle();
+}
+
+bool CompressorEngine::pathSettled (int n, bool rms) const noexcept
+{
+    // The hold counters are left out (over a held peak of no level, any level restarts the hold),
+    // and so is the mean square, which a silent block keeps falling as running it would, unless
+    // it is the level: then it must be far below any threshold.
+    const auto small = [] (float x) noexcept
+    { return std::abs (x) <= settledLevel; };
+    const auto& d = live.detector;
+    for (int j = 0; j < n; ++j)
+        if (! small (d.filter.ic1eq[j]) || ! small (d.filter.ic2eq[j]) || ! small (d.heldPeak[j]) || ! small (live.previousOutput[j])
+            || (rms && d.meanSquare[j] > silentMeanSquare))
+            return false;
+    return output.isSettled (settledLevel);
 }
 
 void CompressorEngine::run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept

@@ -39,6 +39,11 @@ public:
     /** Takes over another engine's running state at the start of a style crossfade. */
     void copyStateFrom (const CompressorEngine& other) noexcept;
 
+    /** Whether the last block was skipped: silence in, everything settled. */
+    bool isResting() const noexcept { return resting; }
+    /** Lets silent blocks be skipped (the default); off, every block is processed, for comparison. */
+    void setRestAllowed (bool allowed) noexcept { restAllowed = allowed; }
+
     int getLatencySamples() const noexcept { return output.getLatencySamples(); }
     int getColourLatency() const noexcept { return output.getColourLatency(); }
     int getDelayLength() const noexcept { return output.getDelayLength(); }
@@ -57,6 +62,25 @@ private:
         float previousOutput[2] {};
     };
 
+    // A state this close to rest is put at rest: the signal path's states (linear, -180 dB) and
+    // the reductions (dB: a gain within 1.2e-7 of unity, where it was heading anyway).
+    static constexpr float settledLevel = 1.0e-9f, settledDb = 1.0e-6f;
+    /** A mean square that reads below -120 dB: no threshold reaches it. */
+    static constexpr float silentMeanSquare = 0.5e-12f;
+
+    /** How many samples at the end of the block the detector and the main input are silent. */
+    static int trailingSilence (const juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, int n) noexcept;
+    /** The detector's filters, the feedback and the output stage within a hair of rest, and an
+        RMS level (rms) far below any threshold. */
+    bool pathSettled (int n, bool rms) const noexcept;
+    /** Puts a settled signal path exactly at rest. */
+    void settlePath() noexcept;
+    /** A silent block with the ballistics at rest. */
+    void restFully (int numSamples, MeterFeed* meter) noexcept;
+    /** A silent block: only the ballistics run, releasing. */
+    template <int n>
+    void releaseInSilence (int numSamples, MeterFeed* meter) noexcept;
+
     void run (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, const GainComputer& gain, MeterFeed* meter) noexcept;
     template <int n>
     void runSpans (const BlockBuffers& buf, const Detector& detector, const GainComputer& gain, RunningState& L, MeterFeed* meter) noexcept;
@@ -69,6 +93,8 @@ private:
     int holdSamples = 1;
     bool autoReleaseSeen = false;
     float autoMakeupDb = 0.0f;
+    int quietSamples = 0;
+    bool resting = false, restAllowed = true;
     RunningState live;
     Ballistics ballistics;
     OutputStage output;

@@ -3,7 +3,7 @@
 #include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/EngineSettings.h"
 #include "vise/dsp/FastMath.h"
-#include "vise/dsp/LanePair.h"
+#include "vise/dsp/Quad.h"
 #include "vise/dsp/SidechainFilter.h"
 #include "vise/dsp/StyleTraits.h"
 
@@ -106,41 +106,33 @@ struct Detector
     template <bool isRms, bool isHold>
     struct Lanes
     {
-        LanePair a1, a2, a3, m0, m1, m2, coefficient, holdLength;
-        LanePair ic1, ic2, ms, peak, held;
+        SidechainFilter::Step<Quad> highPass;
+        Quad coefficient, holdLength;
+        Quad ic1, ic2, ms, peak, held;
         int last;
 
         Lanes (const Detector& d, const DetectorState& st, int numChannels) noexcept
         {
             const auto& f = st.filter;
-            a1 = LanePair::fill (f.a1);
-            a2 = LanePair::fill (f.a2);
-            a3 = LanePair::fill (f.a3);
-            m0 = LanePair::fill (f.m0);
-            m1 = LanePair::fill (f.m1);
-            m2 = LanePair::fill (f.m2);
-            coefficient = LanePair::fill (d.meanSquareCoef);
-            holdLength = LanePair::fill (static_cast<float> (d.holdSamples));
+            highPass = f.step<Quad> ([] (float v) noexcept
+                                     { return Quad::fill (v); });
+            coefficient = Quad::fill (d.meanSquareCoef);
+            holdLength = Quad::fill (static_cast<float> (d.holdSamples));
             last = numChannels > 1 ? 1 : 0;
-            ic1 = LanePair::of (f.ic1eq[0], f.ic1eq[last]);
-            ic2 = LanePair::of (f.ic2eq[0], f.ic2eq[last]);
-            ms = LanePair::of (st.meanSquare[0], st.meanSquare[last]);
-            peak = LanePair::of (st.heldPeak[0], st.heldPeak[last]);
-            held = LanePair::of (static_cast<float> (st.holdCount[0]), static_cast<float> (st.holdCount[last]));
+            ic1 = Quad::of (f.ic1eq[0], f.ic1eq[last]);
+            ic2 = Quad::of (f.ic2eq[0], f.ic2eq[last]);
+            ms = Quad::of (st.meanSquare[0], st.meanSquare[last]);
+            peak = Quad::of (st.heldPeak[0], st.heldPeak[last]);
+            held = Quad::of (static_cast<float> (st.holdCount[0]), static_cast<float> (st.holdCount[last]));
         }
 
         /** Sample k of src into levels: the linear level, or twice the mean square for RMS (a sine
             then reads at its peak value). */
         void step (const float* const* src, float (*levels)[engineChunk], int k) noexcept VISE_INLINE_LAMBDA
         {
-            const auto two = LanePair::fill (2.0f);
-            const auto x = LanePair::load (src[0] + k, src[last] + k);
-            const auto d = x - ic2;
-            const auto band = a1 * ic1 + a2 * d;
-            const auto low = ic2 + a2 * ic1 + a3 * d;
-            ic1 = two * band - ic1;
-            ic2 = two * low - ic2;
-            const auto hp = m0 * x + m1 * band + m2 * low;
+            const auto two = Quad::fill (2.0f);
+            const auto x = Quad::load (src[0] + k, src[last] + k);
+            const auto hp = highPass (x, ic1, ic2);
             const auto hp2 = hp * hp;
             ms = (ms - hp2) * coefficient + hp2;
 
@@ -155,7 +147,7 @@ struct Detector
                 {
                     // A new peak, or the end of the hold, restarts it; either way the level is
                     // the held value.
-                    const auto one = LanePair::fill (1.0f);
+                    const auto one = Quad::fill (1.0f);
                     const auto restart = greaterEqual (level, peak) | less (held, one);
                     peak = select (restart, level, peak);
                     held = select (restart, holdLength, held - one);

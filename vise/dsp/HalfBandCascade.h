@@ -3,6 +3,8 @@
 #include "vise/dsp/Quad.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -51,6 +53,28 @@ public:
     }
 
     int getFactor() const noexcept { return 1 << numStages; }
+
+    /** Every state within `limit` of zero: silence in gives (next to) silence out. */
+    bool isSettled (float limit) const noexcept
+    {
+        const auto small = [limit] (Lanes v) noexcept
+        {
+            alignas (16) float f[4];
+            v.store (f);
+            return std::all_of (f, f + 4, [limit] (float x)
+                                { return std::abs (x) <= limit; });
+        };
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto& stage = stages[s];
+            if (! small (stage.delayDown))
+                return false;
+            for (int k = 0; k < maxPath; ++k)
+                if (! small (stage.up.state[k]) || ! small (stage.down.state[k]))
+                    return false;
+        }
+        return small (thiranState) && std::all_of (std::begin (history), std::end (history), small);
+    }
 
     /** The longest run process takes. */
     static constexpr int maxRun = 64;

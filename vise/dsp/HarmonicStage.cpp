@@ -54,8 +54,8 @@ void HarmonicStage::prepare (double sampleRate)
 void HarmonicStage::select (int index)
 {
     selected = std::clamp (index, 0, (int) cascades.size());
-    latency = selected > 0 ? std::clamp (cascades[(size_t) selected - 1].getLatency(), 0, ringSize - 1) : 0;
-    resetFilters();
+    latency = selected > 0 ? std::clamp (cascades[(size_t) selected - 1].getLatency(), 0, maxLatency) : 0;
+    reset();
 }
 
 void HarmonicStage::setShape (float a, float newK)
@@ -80,12 +80,13 @@ void HarmonicStage::setBias (float newBias)
 void HarmonicStage::updateDerived() noexcept
 {
     dk = drive * k;
-    tb = std::tanh (bias);
+    // The shaper's own tanh, so that silence shapes to exactly nothing.
+    tb = fastmath::tanh (bias);
     norm = 1.0f / ((1.0f - tb * tb) * dk);
     biased = (drive != 1.0f || bias != 0.0f);
 }
 
-void HarmonicStage::shape (float* data, size_t count, float dkValue, float normValue) const noexcept
+VISE_FORCE_INLINE void HarmonicStage::shape (float* data, size_t count, float dkValue, float normValue) const noexcept
 {
     if (biased)
         shapeBiased (data, count, dkValue, normValue, bias, tb, 1.0f - residualReduction);
@@ -102,19 +103,11 @@ void HarmonicStage::oversample (float* const* channels, int n, int count, DriveA
 
     // Both channels side by side: shaped in one pass. The fixed count lets the compiler unroll
     // the waveshaper into whole vectors.
-    const auto keep = 1.0f - residualReduction;
     cascades[(size_t) selected - 1].process (lanes.data(), lanes.data(), count, *scratch, [&] (float* pairs, auto numValues, int i) noexcept VISE_INLINE_LAMBDA
                                              {
         constexpr auto values = static_cast<size_t> (decltype (numValues)::value);
-        if (biased)
-        {
-            const auto [dkValue, normValue] = driveAt (i);
-            shapeBiased (pairs, values, dkValue, normValue, bias, tb, keep);
-        }
-        else
-        {
-            shapePlain (pairs, values, k, keep);
-        } });
+        const auto [dkValue, normValue] = driveAt (i);
+        shape (pairs, values, dkValue, normValue); });
 
     for (int i = 0; i < count; ++i)
     {
@@ -197,28 +190,12 @@ void HarmonicStage::estimate (float* values, int n) noexcept
 {
     n = std::min (n, 2);
     float shaped[2] = { values[0], n > 1 ? values[1] : 0.0f };
-    if (biased)
-        shapeBiased (shaped, 2, dk, norm, bias, tb, 1.0f - residualReduction);
-    else
-        shapePlain (shaped, 2, k, 1.0f - residualReduction);
-
+    shape (shaped, 2, dk, norm);
     for (int j = 0; j < n; ++j)
-    {
-        estimateRing[j][estimateIndex] = bias != 0.0f ? blockDc (shaped[j], estimateDc[j], dcCoefficient) : shaped[j];
-        values[j] = estimateRing[j][(estimateIndex - latency) & (ringSize - 1)];
-    }
-    estimateIndex = (estimateIndex + 1) & (ringSize - 1);
+        values[j] = bias != 0.0f ? blockDc (shaped[j], estimateDc[j], dcCoefficient) : shaped[j];
 }
 
 void HarmonicStage::reset() noexcept
-{
-    resetFilters();
-    ringIndex = 0;
-    for (auto& channel : ring)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-}
-
-void HarmonicStage::resetFilters() noexcept
 {
     if (selected > 0)
         cascades[(size_t) selected - 1].reset();
@@ -227,14 +204,16 @@ void HarmonicStage::resetFilters() noexcept
         st[0] = st[1] = 0.0f;
     for (auto& st : estimateDc)
         st[0] = st[1] = 0.0f;
-    for (auto& channel : estimateRing)
-        std::fill (std::begin (channel), std::end (channel), 0.0f);
-    estimateIndex = 0;
 }
 
-void HarmonicStage::copyRingFrom (const HarmonicStage& other) noexcept
+bool HarmonicStage::isSettled (float limit) const noexcept
 {
-    std::copy (&other.ring[0][0], &other.ring[0][0] + 2 * ringSize, &ring[0][0]);
-    ringIndex = other.ringIndex;
+    if (selected > 0 && ! cascades[(size_t) selected - 1].isSettled (limit))
+        return false;
+    for (const auto* st : { &dcState, &estimateDc })
+        for (const auto& channel : *st)
+            if (std::abs (channel[0]) > limit || std::abs (channel[1]) > limit)
+                return false;
+    return true;
 }
 } // namespace vise

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/HalfBandCascade.h"
 
 #include <algorithm>
@@ -9,12 +10,12 @@
 namespace vise
 {
 /** An oversampled, optionally biased tanh waveshaper that returns only what it adds to the
-    signal (its residual), so the clean path never runs through the oversampler. Also holds the
-    16-slot ring that keeps the clean path in time with the residual. */
+    signal (its residual), so the clean path never runs through the oversampler. */
 class HarmonicStage
 {
 public:
-    static constexpr int ringSize = 16;
+    /** The longest latency of any choice of oversampling, in samples at the base rate. */
+    static constexpr int maxLatency = 15;
     /** The longest run processBlock hands to the oversampler at once. */
     static constexpr int chunkSize = HalfBandCascade::maxRun;
 
@@ -37,60 +38,23 @@ public:
     void processBlock (float* const* channels, int n, int numSamples) noexcept;
 
     /** A cheap stand-in for what the oversampled stage adds, for a detector to hear: the
-        residual of n channel values at the base rate, with its own DC blocker, replaced by the
-        ones given getLatency() calls ago, as late as the oversampled residual comes. */
+        residual of n channel values at the base rate, with its own DC blocker, at once. Heard
+        as late as the oversampled residual comes, it would move a feedback detector by a time
+        that shrinks as the rate rises, and the gain with it. */
     void estimate (float* values, int n) noexcept;
 
-    /** Filters, DC blocker and ring. */
+    /** Filters and DC blockers. */
     void reset() noexcept;
-    /** Filters and DC blocker only. */
-    void resetFilters() noexcept;
-    /** Takes over another stage's ring and its write position. */
-    void copyRingFrom (const HarmonicStage& other) noexcept;
+    /** Silence in now gives silence out, within `limit`: every filter and DC blocker has decayed. */
+    bool isSettled (float limit) const noexcept;
 
     int getLatency() const noexcept { return latency; }
     int getOversamplingFactor() const noexcept { return selected > 0 ? 1 << selected : 1; }
 
-    /** Writes the clean sample for channel j and returns the one written `latency` samples ago. */
-    float align (int j, float clean) noexcept
-    {
-        ring[(size_t) j][(size_t) ringIndex] = clean;
-        return ring[(size_t) j][(size_t) ((ringIndex - latency) & (ringSize - 1))];
-    }
-    void advanceRing() noexcept { ringIndex = (ringIndex + 1) & (ringSize - 1); }
-
-    /** align over `count` consecutive samples of channel j, from `in` to `out` (which must not
-        overlap); advanceRing (count) follows once all channels are done. */
-    void alignBlock (int j, const float* in, float* out, int count) noexcept
-    {
-        auto* r = ring[(size_t) j];
-        constexpr int mask = ringSize - 1;
-
-        if (count < ringSize)
-        {
-            auto index = ringIndex;
-            for (int i = 0; i < count; ++i)
-            {
-                r[index] = in[i];
-                out[i] = r[(index - latency) & mask];
-                index = (index + 1) & mask;
-            }
-            return;
-        }
-
-        // A longer run is a plain shift: the first `latency` samples come from the ring, the rest
-        // from the run itself, and the ring keeps the run's last samples.
-        for (int i = 0; i < latency; ++i)
-            out[i] = r[(ringIndex - latency + i) & mask];
-        std::copy (in, in + count - latency, out + latency);
-        for (int i = count - ringSize; i < count; ++i)
-            r[(ringIndex + i) & mask] = in[i];
-    }
-    void advanceRing (int count) noexcept { ringIndex = (ringIndex + count) & (ringSize - 1); }
-
 private:
     void updateDerived() noexcept;
-    void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
+    // The one place that picks the biased or the plain shaping.
+    VISE_FORCE_INLINE void shape (float* data, size_t count, float dkValue, float normValue) const noexcept;
     // count samples of n channels through the selected oversampler and the waveshaper;
     // driveAt (i) gives sample i's drive times k and normalisation.
     template <typename DriveAt>
@@ -106,11 +70,7 @@ private:
     bool biased = false;
     float dcCoefficient = 0.0f;
     float dcState[2][2] {}, estimateDc[2][2] {};
-    float estimateRing[2][ringSize] {};
-    int estimateIndex = 0;
     int latency = 0;
-    int ringIndex = 0;
-    float ring[2][ringSize] {};
     std::array<HalfBandCascade::Lanes, chunkSize> lanes {};
     std::unique_ptr<HalfBandCascade::Scratch> scratch;
 };

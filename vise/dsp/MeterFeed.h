@@ -58,6 +58,28 @@ public:
         }
     }
 
+    /** pushBlock for `count` samples of silence, in and out, with no reduction. */
+    void pushSilence (int count) noexcept
+    {
+        for (int i = 0; i < count;)
+        {
+            const auto run = std::min (count - i, std::max (1, decimation - counter));
+            // The envelopes only fall, so a run's maxima are their values after its first sample.
+            inputMax = std::max (inputMax, inputEnv * decay);
+            outputMax = std::max (outputMax, outputEnv * decay);
+            for (int k = 0; k < run; ++k)
+            {
+                inputEnv *= decay;
+                outputEnv *= decay;
+            }
+            counter += run;
+            i += run;
+
+            if (counter >= decimation)
+                emit();
+        }
+    }
+
     /** Hands every available record to `sink` (in order) and releases them; returns the count. */
     template <typename Sink>
     int read (Sink&& sink)

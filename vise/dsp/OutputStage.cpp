@@ -17,20 +17,25 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
         length <<= 1;
     lookaheadDelay.setSize (2, length);
 
+    const auto doublings = rateDoublings (newSampleRate);
     gritStage.prepare (newSampleRate);
-    gritStage.select (gritOversampling);
+    gritStage.select (std::max (0, gritOversampling - doublings));
     shapeGrit (styleTraits (Style::vintage).grit);
     gritStage.setDrive (std::pow (10.0f, gritDriveDb / 20.0f));
     gritStage.setBias (gritBias);
     gritActive = styleTraits (settings.style).grit > 0.0f;
 
     colourStage.prepare (newSampleRate);
-    colourStage.select (colourOversampling);
+    colourStage.select (std::max (0, colourOversampling - doublings));
     colourStage.setShape (0.0f, 1.0f);
     colourStage.setDrive (std::pow (10.0f, colourDriveDb / 20.0f));
     colourStage.setBias (colourBias);
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
+    cleanAlignment.setDelay (colourStage.getLatency());
+    gritAlignment.setDelay (colourStage.getLatency() - gritStage.getLatency());
+    cleanAlignment.clear();
+    gritAlignment.clear();
 
     const auto fs = static_cast<float> (newSampleRate);
     lookaheadDelay.setDelayNow (lookaheadSamples (settings.lookahead, fs, length));
@@ -40,6 +45,15 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
     makeupGain.reset (ramp, makeupGain.target);
     mix.reset (ramp, mix.target);
     colour.reset (ramp, colour.target);
+}
+
+int OutputStage::rateDoublings (double sampleRate) noexcept
+{
+    constexpr double aboveBaseRates = 80000.0;
+    auto doublings = 0;
+    for (auto r = sampleRate; r >= aboveBaseRates; r *= 0.5)
+        ++doublings;
+    return doublings;
 }
 
 void OutputStage::shapeGrit (float grit) noexcept
@@ -53,7 +67,9 @@ void OutputStage::reset() noexcept
     gritStage.reset();
     colourStage.reset();
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
+    cleanAlignment.clear();
+    gritAlignment.clear();
 }
 
 void OutputStage::copyStateFrom (const OutputStage& o) noexcept
@@ -63,13 +79,14 @@ void OutputStage::copyStateFrom (const OutputStage& o) noexcept
     makeupGain = o.makeupGain;
     mix = o.mix;
     colour = o.colour;
-    colourStage.copyRingFrom (o.colourStage);
+    cleanAlignment.copyFrom (o.cleanAlignment);
 
     gritStage.reset();
+    gritAlignment.clear();
     gritActive = false;
-    colourStage.resetFilters();
+    colourStage.reset();
     colourActive = false;
-    pendingCount = 0;
+    run.count = 0;
 }
 
 void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, float autoMakeupDb, bool snap) noexcept
@@ -94,6 +111,7 @@ void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, flo
     {
         gritActive = traits.grit > 0.0f;
         gritStage.reset();
+        gritAlignment.clear();
     }
     if (gritActive)
         shapeGrit (traits.grit);
@@ -116,10 +134,19 @@ void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, flo
     }
 }
 
+bool OutputStage::isSettled (float limit) const noexcept
+{
+    if (makeupGain.isRamping() || mix.isRamping() || colour.isRamping())
+        return false;
+    if (lookaheadDelay.isFading() || lookaheadDelay.getPendingDelay() >= 0)
+        return false;
+    return (! gritActive || gritStage.isSettled (limit)) && (! colourActive || colourStage.isSettled (limit));
+}
+
 void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int count, const float (*gains)[engineChunk], const float* gainDb, float* previousOutput, MeterFeed* meter) noexcept
 {
     // Every sample takes the same path, so each step runs over the span.
-    if (pendingCount > 0)
+    if (run.count > 0)
         flush (buf, n, meter);
     colourActive = false;
 
@@ -153,9 +180,9 @@ void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int coun
                 out[k] = mixClean (d[k], d[k] * g[k], G, M);
         }
         previousOutput[j] = d[count - 1] * g[count - 1];
-        colourStage.alignBlock (j, out, buf.io[j] + start, count);
+        cleanAlignment.pushRun (j, out, buf.io[j] + start, count);
     }
-    colourStage.advanceRing (count);
+    cleanAlignment.advance (count);
 
     const float* dryRun[2] = { dry[0], dry[1] };
     meterSpan (buf, n, start, count, dryRun, gainDb, meter);
@@ -163,36 +190,50 @@ void OutputStage::cleanSpan (const BlockBuffers& buf, int n, int start, int coun
 
 void OutputStage::flush (const BlockBuffers& buf, int n, MeterFeed* meter) noexcept
 {
-    if (pendingCount == 0)
+    if (run.count == 0)
         return;
 
     if (gritActive)
     {
-        float* grit[2] = { pendingGrit[0], pendingGrit[1] };
-        gritStage.processBlock (grit, n, pendingCount);
-        for (int j = 0; j < n; ++j)
-        {
-            auto* out = buf.io[j] + pendingStart;
-            for (int k = 0; k < pendingCount; ++k)
-                out[k] += residual (pendingGritScale[j][k] * grit[j][k], pendingG[k], pendingM[k]);
-        }
+        float* grit[2] = { run.grit[0], run.grit[1] };
+        gritStage.processBlock (grit, n, run.count);
+        const float* scale[2] = { run.gritScale[0], run.gritScale[1] };
+        addResidual (buf, n, grit, scale, &gritAlignment);
     }
 
     if (colourActive)
     {
-        float* z[2] = { pendingZ[0], pendingZ[1] };
-        colourStage.processBlock (z, n, pendingCount, pendingDrive);
-        for (int j = 0; j < n; ++j)
-        {
-            auto* out = buf.io[j] + pendingStart;
-            for (int k = 0; k < pendingCount; ++k)
-                out[k] += residual (pendingScale[k] * z[j][k], pendingG[k], pendingM[k]);
-        }
+        float* z[2] = { run.colour[0], run.colour[1] };
+        colourStage.processBlock (z, n, run.count, run.colourDrive);
+        const float* scale[2] = { run.colourScale, run.colourScale };
+        addResidual (buf, n, z, scale, nullptr);
     }
 
-    const float* dry[2] = { pendingDry[0], pendingDry[1] };
-    meterSpan (buf, n, pendingStart, pendingCount, dry, pendingGainDb, meter);
-    pendingCount = 0;
+    const float* dry[2] = { run.dry[0], run.dry[1] };
+    meterSpan (buf, n, run.start, run.count, dry, run.gainDb, meter);
+    run.count = 0;
+}
+
+void OutputStage::addResidual (const BlockBuffers& buf, int n, const float* const* shaped, const float* const* scale, AlignmentRing* ring) noexcept
+{
+    const auto count = run.count;
+    for (int j = 0; j < n; ++j)
+    {
+        float r[chunk], aligned[chunk];
+        for (int k = 0; k < count; ++k)
+            r[k] = residual (scale[j][k] * shaped[j][k], run.makeup[k], run.mix[k]);
+        const auto* add = r;
+        if (ring != nullptr)
+        {
+            ring->pushRun (j, r, aligned, count);
+            add = aligned;
+        }
+        auto* out = buf.io[j] + run.start;
+        for (int k = 0; k < count; ++k)
+            out[k] += add[k];
+    }
+    if (ring != nullptr)
+        ring->advance (count);
 }
 
 void OutputStage::meterSpan (const BlockBuffers& buf, int n, int start, int count, const float* const* dry, const float* gainDb, MeterFeed* meter) noexcept

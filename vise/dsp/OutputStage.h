@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/processor/CrossfadeDelay.h"
+#include "vise/dsp/AlignmentRing.h"
 #include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/EngineSettings.h"
 #include "vise/dsp/EngineSmoother.h"
@@ -26,8 +27,12 @@ public:
     static constexpr double lookaheadFadeSeconds = 0.01;
     /** The makeup, mix and colour ramps. */
     static constexpr double smootherSeconds = 0.05;
-    /** Oversampling choices of the harmonic stages (HarmonicStage::select): 4x and 8x. */
+    /** Oversampling of the harmonic stages at a 44.1 or 48 kHz host (HarmonicStage::select):
+        4x and 8x. Each doubling of the host's rate takes one stage off, so they run at the same
+        internal rate, and so shape and fold back alike, whatever the host's. */
     static constexpr int gritOversampling = 2, colourOversampling = 3;
+    /** How many times the host's rate doubles a 44.1 or 48 kHz one (0 below 80 kHz). */
+    static int rateDoublings (double sampleRate) noexcept;
     // Grit: a fixed pre-drive (+6 dB) and bias; its reduction and shape come from the style.
     static constexpr float gritDriveDb = 6.0f, gritBias = 0.15f;
     // Colour: from just above 6 dB of drive at the lowest amount to 16 dB at full colour.
@@ -49,10 +54,24 @@ public:
 
     int getLatencySamples() const noexcept { return latencySamples; }
     int getColourLatency() const noexcept { return colourStage.getLatency(); }
+    int getGritOversampling() const noexcept { return gritStage.getOversamplingFactor(); }
+    int getColourOversampling() const noexcept { return colourStage.getOversamplingFactor(); }
     int getDelayLength() const noexcept { return lookaheadDelay.getLength(); }
     bool hasGrit() const noexcept { return gritActive; }
     /** Grit or colour at this block: every sample takes the per-sample path. */
     bool addsHarmonics() const noexcept { return gritActive || colour.target > 0.0f || colour.isRamping(); }
+
+    /** Silent input for settleSamples() leaves only silence in the delay line and the rings. */
+    int settleSamples() const noexcept { return lookaheadDelay.getLength() + AlignmentRing::ringSize; }
+    /** No ramp or delay fade runs and the running harmonic stages' states are within `limit` of
+        zero: silence in gives silence out. */
+    bool isSettled (float limit) const noexcept;
+    /** Puts settled harmonic stages exactly at rest. */
+    void settle() noexcept
+    {
+        gritStage.reset();
+        colourStage.reset();
+    }
 
     /** Sample i of n channels: delays the input, applies gain, adds grit and colour, mixes, aligns,
         writes the output and meters it. envelope drives the grit; previousOutput receives the
@@ -87,6 +106,9 @@ private:
     bool gritActive = false;
     HarmonicStage colourStage;
     bool colourActive = false;
+    // The clean path waits for the colour residual, the grit residual for the difference
+    // between the two stages' latencies: everything leaves together.
+    AlignmentRing cleanAlignment, gritAlignment;
     EngineSmoother makeupGain { 1.0f, 1.0f, 0, 0.0f, 0, true };
     EngineSmoother mix { 1.0f, 1.0f, 0, 0.0f, 0, false };
     EngineSmoother colour { 0.0f, 0.0f, 0, 0.0f, 0, false };
@@ -95,11 +117,18 @@ private:
     // throughout or not at all (colourActive), since starting or stopping the colour flushes it;
     // grit starts and stops between blocks, after the last run was flushed.
     static constexpr int chunk = engineChunk;
-    int pendingStart = 0, pendingCount = 0;
-    float pendingZ[2][chunk] {};
-    float pendingDrive[chunk] {}, pendingScale[chunk] {}, pendingG[chunk] {}, pendingM[chunk] {};
-    float pendingDry[2][chunk] {}, pendingGainDb[chunk] {};
-    float pendingGrit[2][chunk] {}, pendingGritScale[2][chunk] {};
+    struct PendingRun
+    {
+        int start = 0, count = 0;
+        float dry[2][chunk] {}, gainDb[chunk] {}, makeup[chunk] {}, mix[chunk] {};
+        float grit[2][chunk] {}, gritScale[2][chunk] {}; // the grit's input and output scale
+        float colour[2][chunk] {}, colourDrive[chunk] {}, colourScale[chunk] {};
+    };
+    PendingRun run;
+
+    /** Adds the run's residual in `shaped` (scaled by scale[j], made up and mixed) to its output,
+        through `ring` where it must wait for the colour's. */
+    void addResidual (const BlockBuffers& buf, int n, const float* const* shaped, const float* const* scale, AlignmentRing* ring) noexcept;
 };
 
 // The grit's input and output scale for this sample, and the stand-in for its residual that the
@@ -114,11 +143,11 @@ VISE_FORCE_INLINE void OutputStage::gritSample (const float* envelope, const flo
         input[j] = wet[j] * g;
         scale[j] = std::clamp (gritMinLevel + gritLevelPerDb * envelope[j], gritMinLevel, 1.0f) / g;
     }
-    // Heard as late as the oversampled grit comes, and scaled as that is.
-    float late[2] = { input[0], input[1] };
-    gritStage.estimate (late, n);
+    // Heard at once, as the wet signal is, and scaled as the grit is.
+    float now[2] = { input[0], input[1] };
+    gritStage.estimate (now, n);
     for (int j = 0; j < n; ++j)
-        heard[j] = scale[j] * late[j];
+        heard[j] = scale[j] * now[j];
 }
 
 // Starts or stops the colour stage, flushing the run the change ends; returns the drive for this
@@ -130,7 +159,7 @@ VISE_FORCE_INLINE float OutputStage::colourSample (const BlockBuffers& buf, bool
     {
         flush (buf, n, meter);
         if (coloured)
-            colourStage.resetFilters();
+            colourStage.reset();
         colourActive = coloured;
     }
     if (! coloured)
@@ -163,29 +192,30 @@ VISE_FORCE_INLINE void OutputStage::sample (const BlockBuffers& buf, int i, cons
     const bool coloured = colourAmt > 0.0f;
     const auto drive = colourSample<n> (buf, coloured, colourAmt, wet, z, meter);
 
-    if (pendingCount == 0)
-        pendingStart = i;
+    if (run.count == 0)
+        run.start = i;
+    const auto k = run.count;
     for (int j = 0; j < n; ++j)
     {
         previousOutput[j] = gritActive ? wet[j] + gritHeard[j] : wet[j];
-        buf.io[j][i] = colourStage.align (j, mixClean (dry[j], wet[j], G, M));
-        pendingDry[j][pendingCount] = dry[j];
-        pendingZ[j][pendingCount] = z[j];
-        pendingGrit[j][pendingCount] = gritInput[j];
-        pendingGritScale[j][pendingCount] = gritScale[j];
+        buf.io[j][i] = cleanAlignment.push (j, mixClean (dry[j], wet[j], G, M));
+        run.dry[j][k] = dry[j];
+        run.colour[j][k] = z[j];
+        run.grit[j][k] = gritInput[j];
+        run.gritScale[j][k] = gritScale[j];
     }
-    colourStage.advanceRing();
+    cleanAlignment.advance();
     lookaheadDelay.advance();
 
-    pendingGainDb[pendingCount] = sampleGainDb;
-    pendingG[pendingCount] = G;
-    pendingM[pendingCount] = M;
+    run.gainDb[k] = sampleGainDb;
+    run.makeup[k] = G;
+    run.mix[k] = M;
     if (coloured)
     {
-        pendingDrive[pendingCount] = drive;
-        pendingScale[pendingCount] = colourAmt;
+        run.colourDrive[k] = drive;
+        run.colourScale[k] = colourAmt;
     }
-    if (++pendingCount == chunk)
+    if (++run.count == chunk)
         flush (buf, n, meter);
 }
 } // namespace vise

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -11,8 +12,9 @@
 namespace vise
 {
 /** Four floats in one vector register: the two channels of a sample in the low half, a second
-    pair (another branch of a filter) in the high half. Plain value type; other targets than SSE
-    get the same operations on an array. */
+    pair (another branch of a filter) in the high half, or the low half alone for a per-sample
+    recursion over both channels. Plain value type; other targets than SSE get the same
+    operations on an array. */
 struct alignas (16) Quad
 {
 #if VISE_QUAD_SSE
@@ -54,6 +56,21 @@ struct alignas (16) Quad
         const auto keep = _mm_or_ps (_mm_cmplt_ps (x.v, _mm_set1_ps (-limit)), _mm_cmpgt_ps (x.v, _mm_set1_ps (limit)));
         return { _mm_and_ps (x.v, keep) };
     }
+
+    /** {*a, *b, 0, 0}, and lanes 0 and 1 back to two places. */
+    static Quad load (const float* a, const float* b) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (a), _mm_load_ss (b)) }; }
+    void store (float* a, float* b) const noexcept
+    {
+        _mm_store_ss (a, v);
+        _mm_store_ss (b, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    friend Quad abs (Quad a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+    // Comparisons give masks (all bits set in a true lane) for select.
+    friend Quad greaterEqual (Quad a, Quad b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+    friend Quad less (Quad a, Quad b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+    friend Quad operator| (Quad a, Quad b) noexcept { return { _mm_or_ps (a.v, b.v) }; }
+    friend Quad select (Quad mask, Quad a, Quad b) noexcept { return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) }; }
 #else
     float v[4];
 
@@ -106,6 +123,54 @@ struct alignas (16) Quad
             r.v[i] = (x.v[i] < -limit || x.v[i] > limit) ? x.v[i] : 0.0f;
         return r;
     }
+
+    static Quad load (const float* a, const float* b) noexcept { return { { *a, *b, 0.0f, 0.0f } }; }
+    void store (float* a, float* b) const noexcept
+    {
+        *a = v[0];
+        *b = v[1];
+    }
+
+    friend Quad abs (Quad a) noexcept { return { { std::abs (a.v[0]), std::abs (a.v[1]), std::abs (a.v[2]), std::abs (a.v[3]) } }; }
+    friend Quad greaterEqual (Quad a, Quad b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (x >= y); });
+    }
+    friend Quad less (Quad a, Quad b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (x < y); });
+    }
+    friend Quad operator| (Quad a, Quad b) noexcept
+    {
+        return each (a, b, [] (float x, float y)
+                     { return mask (isSet (x) || isSet (y)); });
+    }
+    friend Quad select (Quad m, Quad a, Quad b) noexcept
+    {
+        Quad r {};
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = isSet (m.v[i]) ? a.v[i] : b.v[i];
+        return r;
+    }
+
+private:
+    static float mask (bool set) noexcept
+    {
+        const std::uint32_t bits = set ? 0xffffffffu : 0u;
+        float f;
+        std::memcpy (&f, &bits, sizeof (f));
+        return f;
+    }
+    static bool isSet (float f) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &f, sizeof (bits));
+        return bits != 0;
+    }
+
+public:
 #endif
 };
 } // namespace vise

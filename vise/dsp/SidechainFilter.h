@@ -26,5 +26,31 @@ struct SidechainFilter
     {
         ic1eq[0] = ic1eq[1] = ic2eq[0] = ic2eq[1] = 0.0f;
     }
+
+    /** The filter's step on values of type V (one channel, or channels side by side in lanes),
+        with its coefficients in V. */
+    template <typename V>
+    struct Step
+    {
+        V a1, a2, a3, m0, m1, m2, two;
+
+        /** The high-passed x; ic1 and ic2 are the running state. */
+        V operator() (V x, V& ic1, V& ic2) const noexcept
+        {
+            const auto d = x - ic2;
+            const auto band = a1 * ic1 + a2 * d;
+            const auto low = ic2 + a2 * ic1 + a3 * d;
+            ic1 = two * band - ic1;
+            ic2 = two * low - ic2;
+            return m0 * x + m1 * band + m2 * low;
+        }
+    };
+
+    /** The step with these coefficients, each made a V by fill. */
+    template <typename V, typename Fill>
+    Step<V> step (Fill&& fill) const noexcept
+    {
+        return { fill (a1), fill (a2), fill (a3), fill (m0), fill (m1), fill (m2), fill (2.0f) };
+    }
 };
 } // namespace vise

@@ -571,3 +571,267 @@ TEST (CompressorEngine, MonoMatchesEitherChannelOfIdenticalStereo)
     }
 }
 } // namespace
+
+namespace
+{
+constexpr double hostRates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+constexpr double toneHz[] = { 100.0, 300.0, 1000.0, 3000.0, 10000.0 };
+
+// Every tone makes whole cycles in this window at every rate, so a plain transform over it
+// measures the fundamental and its harmonics without leakage.
+constexpr double windowSeconds = 0.2;
+
+double amplitudeOver (const std::vector<float>& x, double fs, double hz)
+{
+    const auto n = (size_t) std::lround (windowSeconds * fs), start = x.size() - n;
+    const auto w = juce::MathConstants<double>::twoPi * hz / fs;
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        re += (double) x[start + i] * std::cos (w * (double) i);
+        im += (double) x[start + i] * std::sin (w * (double) i);
+    }
+    return 2.0 * std::hypot (re, im) / (double) n;
+}
+
+struct SineRun
+{
+    std::vector<float> in, out; // the left channel
+};
+
+// A -6 dBFS sine 12 dB over the threshold, settled.
+SineRun steadySine (int style, double fs, double hz, float colour = 0.0f)
+{
+    auto s = plain (style);
+    s.color = colour;
+    s.threshold = -18.0f;
+    s.ratio = 4.0f;
+    s.knee = 6.0f;
+    Harness h (s, fs);
+    const auto amplitude = dbToGain (-6.0f);
+    h.run ((int) std::lround (1.2 * fs), [=] (int i, int ch)
+           { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / fs + ch); },
+           {},
+           512);
+    return { h.input[0], h.output[0] };
+}
+
+double toDecibels (double ratio) { return 20.0 * std::log10 (ratio); }
+
+// A mix rendered at 96 kHz must sound as it did at 44.1 kHz: in every style the steady gain on a
+// sine is the same at every host rate, within 0.05 dB of the 48 kHz one, from 100 Hz to 10 kHz.
+TEST (EngineRates, SteadyGainIsTheSameAtEveryRate)
+{
+    for (int style = 0; style < vise::numStyles; ++style)
+        for (const auto hz : toneHz)
+        {
+            const auto gainAt = [&] (double fs)
+            {
+                const auto h = steadySine (style, fs, hz);
+                return toDecibels (amplitudeOver (h.out, fs, hz) / amplitudeOver (h.in, fs, hz));
+            };
+            const auto reference = gainAt (48000.0);
+            for (const auto fs : hostRates)
+                EXPECT_NEAR (gainAt (fs), reference, 0.05) << "style " << style << ", " << hz << " Hz at " << fs << " Hz";
+        }
+}
+
+// Vintage's grit and the colour run at the same internal rate at every host rate (fewer stages
+// at higher rates), so a 1 kHz tone carries the same harmonics at all of them, with and without
+// colour: 2 to 5 within 0.1 dB against the fundamental; 6 and 7, 60 dB and more below it, within
+// 1 dB (they follow how finely the peak detector's samples meet the tone's peaks).
+TEST (EngineRates, HarmonicsAreTheSameAtEveryRate)
+{
+    constexpr double hz = 1000.0;
+    for (const auto colour : { 0.0f, 100.0f })
+    {
+        const auto harmonicsAt = [colour] (double fs)
+        {
+            const auto h = steadySine (vise::styleIndex (vise::Style::vintage), fs, hz, colour);
+            const auto fundamental = amplitudeOver (h.out, fs, hz);
+            std::vector<double> db;
+            for (int k = 2; k <= 7; ++k)
+                db.push_back (toDecibels (amplitudeOver (h.out, fs, k * hz) / fundamental));
+            return db;
+        };
+        const auto reference = harmonicsAt (48000.0);
+        for (const auto fs : hostRates)
+        {
+            const auto db = harmonicsAt (fs);
+            for (size_t k = 0; k < db.size(); ++k)
+                EXPECT_NEAR (db[k], reference[k], k < 4 ? 0.1 : 1.0) << "harmonic " << k + 2 << " at " << fs << " Hz, colour " << colour;
+        }
+    }
+}
+
+// The stages' internal rates: 4x and 8x of a 44.1 or 48 kHz host, and as many fewer stages as
+// the host's rate doubles that.
+TEST (EngineRates, HarmonicStagesRunAtOneInternalRate)
+{
+    for (const auto fs : hostRates)
+    {
+        vise::OutputStage output;
+        output.prepare (fs, {});
+        const auto family = std::fmod (fs, 44100.0) == 0.0 ? 44100.0 : 48000.0;
+        EXPECT_EQ (fs * output.getGritOversampling(), 4.0 * family) << fs;
+        EXPECT_EQ (fs * output.getColourOversampling(), 8.0 * family) << fs;
+    }
+}
+} // namespace
+
+namespace
+{
+// Loud material, then silence long enough to settle, then loud again from the middle of a block.
+float loudThenSilentThenLoud (int i, int ch, int silenceFrom, int silenceTo)
+{
+    if (i >= silenceFrom && i < silenceTo)
+        return 0.0f;
+    const auto noise = (float) ((((unsigned) (i * 2 + ch) * 1103515245u + 12345u) >> 16) & 0x7fffu) / 16384.0f - 1.0f;
+    const auto t = (float) i / (float) rate;
+    return 0.5f * std::sin (6.2831853f * 220.0f * t + (float) ch) + 0.3f * noise * ((i / 2400) % 2 == 0 ? 1.0f : 0.0f);
+}
+
+// An instance whose input and state are silent rests: it skips its blocks and produces what it
+// would have produced, sample for sample within 1e-7 (through the wake on the first loud sample
+// too), and the same history records, in every style, with colour, lookahead and auto release,
+// and with a key that keeps sounding while the main input is silent (which must not rest).
+TEST (CompressorEngine, SilenceRestsAndWakesAsIfItHadRun)
+{
+    constexpr int block = 256, silenceFrom = 12000, silenceTo = 2 * 48000 + 77, length = silenceTo + 12000;
+    struct Case
+    {
+        int style;
+        float colour, lookahead;
+        bool autoRelease, keyed;
+    };
+    std::vector<Case> cases;
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        cases.push_back ({ style, 0.0f, 0.0f, false, false });
+        cases.push_back ({ style, 50.0f, 5.0f, true, false });
+    }
+    cases.push_back ({ vise::styleIndex (vise::Style::glue), 0.0f, 0.0f, false, true });
+
+    for (const auto& c : cases)
+    {
+        auto s = plain (c.style);
+        s.threshold = -20.0f;
+        s.color = c.colour;
+        s.lookahead = c.lookahead;
+        s.autoRelease = c.autoRelease;
+        s.externalSc = c.keyed;
+        Harness resting (s), running (s);
+        running.engine.setRestAllowed (false);
+
+        const auto main = [] (int i, int ch)
+        { return loudThenSilentThenLoud (i, ch, silenceFrom, silenceTo); };
+        const auto key = [&c, main] (int i, int ch)
+        { return c.keyed ? main (i % silenceFrom, ch) : 0.0f; };
+        int restingBlocks = 0;
+        for (int start = 0; start < length; start += block)
+        {
+            resting.run (block, main, key, block);
+            running.run (block, main, key, block);
+            restingBlocks += resting.engine.isResting() ? 1 : 0;
+            ASSERT_FALSE (running.engine.isResting());
+        }
+
+        const auto what = "style " + std::to_string (c.style) + (c.colour > 0 ? ", colour" : "") + (c.keyed ? ", keyed" : "");
+        if (c.keyed)
+            EXPECT_EQ (restingBlocks, 0) << what;
+        else
+            EXPECT_GT (restingBlocks, (silenceTo - silenceFrom) / block / 3) << what;
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < resting.output[ch].size(); ++i)
+                ASSERT_NEAR (resting.output[ch][i], running.output[ch][i], 1e-7f) << what << ", channel " << ch << ", sample " << i;
+
+        std::vector<vise::MeterRecord> records[2];
+        resting.meter.read ([&] (const vise::MeterRecord& r)
+                            { records[0].push_back (r); });
+        running.meter.read ([&] (const vise::MeterRecord& r)
+                            { records[1].push_back (r); });
+        ASSERT_EQ (records[0].size(), records[1].size()) << what;
+        for (size_t i = 0; i < records[0].size(); ++i)
+        {
+            EXPECT_NEAR (records[0][i].inputDb, records[1][i].inputDb, 1e-4f) << what << ", record " << i;
+            EXPECT_NEAR (records[0][i].outputDb, records[1][i].outputDb, 1e-4f) << what << ", record " << i;
+            EXPECT_NEAR (records[0][i].gainReductionDb, records[1][i].gainReductionDb, 1e-4f) << what << ", record " << i;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+double largestSecondDifference (const std::vector<float>& x, size_t from)
+{
+    double worst = 0.0;
+    for (auto i = from + 2; i < x.size(); ++i)
+        worst = std::max (worst, std::abs ((double) x[i] - 2.0 * x[i - 1] + x[i - 2]));
+    return worst;
+}
+
+// Automation that changes once per block reaches the audio through the engine's smoothing: with
+// the threshold swept from -40 to 0 dB over 4 s in blocks of 1024, on a 200 Hz sine at -6 dBFS,
+// no style puts a kink at the block starts (second difference at most 1.3 times the input's).
+TEST (CompressorEngine, PerBlockAutomationLeavesNoKinks)
+{
+    constexpr int block = 1024;
+    constexpr double sweepSeconds = 4.0;
+    const auto amplitude = dbToGain (-6.0f);
+    for (int style = 0; style < vise::numStyles; ++style)
+    {
+        EngineSettings s;
+        s.style = style;
+        s.threshold = -40.0f;
+        Harness h (s);
+        const auto sine = [amplitude] (int i, int)
+        { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / rate); };
+        h.run (block * 24, sine, {}, block); // settled before the sweep
+        const auto sweepStart = (size_t) h.position;
+        const auto blocks = (int) (sweepSeconds * rate / block);
+        for (int b = 0; b < blocks; ++b)
+        {
+            h.settings.threshold = -40.0f + 40.0f * (float) (b + 1) / (float) blocks;
+            h.run (block, sine, {}, block);
+        }
+        const auto ratio = largestSecondDifference (h.output[0], sweepStart) / largestSecondDifference (h.input[0], sweepStart);
+        EXPECT_LE (ratio, 1.3) << "style " << style;
+    }
+}
+} // namespace
+
+namespace
+{
+// An engine that rested long ago and takes over a running one at a style change takes over how
+// long that one has heard silence too: with a silent key the detector has long settled, and the
+// lookahead line still holds a click that must come out.
+TEST (CompressorEngine, TakingOverARunningEngineEndsItsRest)
+{
+    auto s = plain (vise::styleIndex (vise::Style::clean));
+    s.lookahead = 20.0f;
+    s.externalSc = true;
+    constexpr int block = 64;
+    const auto silentKey = [] (int, int)
+    { return 0.0f; };
+    Harness idle (s), running (s), reference (s);
+    idle.run (48000, {}, silentKey, block); // rests
+    ASSERT_TRUE (idle.engine.isResting());
+
+    const auto tone = [] (int i, int)
+    { return i < 23000 ? 0.5f * std::sin (0.05f * (float) i) : i == 24000 ? 0.5f
+                                                                          : 0.0f; };
+    running.run (24000 + 2 * block, tone, silentKey, block);
+    reference.run (24000 + 2 * block, tone, silentKey, block);
+
+    idle.engine.copyStateFrom (running.engine);
+    idle.position = running.position;
+    idle.output[0].clear();
+    reference.output[0].clear();
+    idle.run (4800, tone, silentKey, block);
+    reference.run (4800, tone, silentKey, block);
+    ASSERT_EQ (idle.output[0].size(), reference.output[0].size());
+    for (size_t i = 0; i < idle.output[0].size(); ++i)
+        ASSERT_EQ (idle.output[0][i], reference.output[0][i]) << i;
+}
+} // namespace

@@ -1,4 +1,5 @@
 #include "vise/dsp/HarmonicStage.h"
+#include "vise/dsp/AlignmentRing.h"
 #include "vise/dsp/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,45 @@ TEST (HarmonicStage, ResidualOfASmallSignalIsTheQuadraticTerm)
     // Unbiased with drive: ((tanh (2x)) / (2) - x): odd, cubic.
     EXPECT_NEAR (values[0], (std::tanh (0.02f) / 2.0f) - 0.01f, 1e-7f);
     EXPECT_NEAR (values[1], -values[0], 1e-9f);
+}
+
+// The stand-in a feedback detector hears: the grit's residual at the base rate, derived by hand
+// (s(x) = (tanh (dk x + b) - tanh b) / ((1 - tanh^2 b) dk), residual (s(x) - x) (1 - a), then
+// the 5 Hz DC blocker), at once rather than as late as the oversampled residual, per channel,
+// and nothing for silence.
+TEST (HarmonicStage, EstimateIsTheBaseRateResidualAtOnce)
+{
+    constexpr double fs = 48000.0;
+    constexpr float a = 0.35f, k = 1.7f, drive = 2.0f, bias = 0.15f;
+    vise::HarmonicStage stage;
+    stage.prepare (fs);
+    stage.select (2);
+    stage.setShape (a, k);
+    stage.setDrive (drive);
+    stage.setBias (bias);
+    ASSERT_GT (stage.getLatency(), 0);
+
+    const auto dk = drive * k, tb = std::tanh (bias), norm = 1.0f / ((1.0f - tb * tb) * dk);
+    const auto r = (float) std::exp (-juce::MathConstants<double>::twoPi * 5.0 / fs);
+    float dc[2][2] {};
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x[2] = { i == 0 ? 0.0f : 0.6f * std::sin (0.3f * (float) i), -0.4f * std::cos (0.2f * (float) i) };
+        float values[2] = { x[0], x[1] };
+        stage.estimate (values, 2);
+        for (int j = 0; j < 2; ++j)
+        {
+            const auto residual = ((std::tanh (dk * x[j] + bias) - tb) * norm - x[j]) * (1.0f - a);
+            const auto expected = (residual - dc[j][0]) + r * dc[j][1];
+            dc[j][0] = residual;
+            dc[j][1] = expected;
+            ASSERT_NEAR (values[j], expected, 2e-5f) << "channel " << j << ", sample " << i;
+        }
+        if (i == 0)
+        {
+            EXPECT_EQ (values[0], 0.0f) << "silence shapes to nothing";
+        }
+    }
 }
 
 TEST (HarmonicStage, BlockAndPerSampleAgree)
@@ -76,18 +116,15 @@ TEST (HarmonicStage, BlockAndPerSampleAgree)
     }
 }
 
-// Runs of any length through alignBlock give the same samples, and leave the same ring, as one
-// sample at a time.
-TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
+// Runs of any length through an alignment ring give the same samples, and leave the same ring,
+// as one sample at a time.
+TEST (AlignmentRing, RunsMatchSingleSamples)
 {
-    for (const auto stages : { 1, 3, 4 })
+    for (const auto delay : { 0, 1, 7, 15 })
     {
-        vise::HarmonicStage runs, single;
-        runs.prepare (48000.0);
-        single.prepare (48000.0);
-        runs.select (stages);
-        single.select (stages);
-        ASSERT_GT (runs.getLatency(), 0);
+        vise::AlignmentRing runs, single;
+        runs.setDelay (delay);
+        single.setDelay (delay);
 
         int position = 0;
         for (const auto count : { 3, 16, 64, 1, 15, 17, 40, 64, 2 })
@@ -96,12 +133,14 @@ TEST (HarmonicStage, AlignedRunsMatchSingleSamples)
             for (int i = 0; i < count; ++i)
                 in[(size_t) i] = (float) (position + i) + 0.5f;
 
-            runs.alignBlock (0, in.data(), out.data(), count);
-            runs.advanceRing (count);
+            runs.pushRun (0, in.data(), out.data(), count);
+            runs.advance (count);
             for (int i = 0; i < count; ++i)
             {
-                ASSERT_EQ (out[(size_t) i], single.align (0, in[(size_t) i])) << stages << " " << position + i;
-                single.advanceRing();
+                const auto expected = position + i >= delay ? (float) (position + i - delay) + 0.5f : 0.0f;
+                ASSERT_EQ (out[(size_t) i], expected) << delay << " " << position + i;
+                ASSERT_EQ (single.push (0, in[(size_t) i]), expected) << delay << " " << position + i;
+                single.advance();
             }
             position += count;
         }

@@ -43,8 +43,10 @@ double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 
 // the strong harmonics (about -90 dBFS beside the fundamental): those are not aliases.
 TEST (VintageSpectrum, HarmonicsKeepTheirLevelsAndNothingFoldsBack)
 {
-    // Measured on the engine whose grit ran inside the feedback loop, one sample at a time.
-    constexpr double pinnedHarmonicsDb[] = { -31.00, -28.93, -47.74, -50.53, -65.23, -70.35 };
+    // Measured on the engine whose feedback detector hears the grit in time with the wet signal
+    // (as it does at every rate); hearing it as late as the oversampled grit comes, as before,
+    // gave -31.00, -28.93, -47.74, -50.53, -65.23 and -70.35 dB with 0.6 dB more reduction.
+    constexpr double pinnedHarmonicsDb[] = { -31.61, -29.06, -47.79, -50.00, -64.60, -71.48 };
 
     auto s = plain (vise::styleIndex (vise::Style::vintage));
     s.threshold = -18.0f;
