@@ -66,13 +66,45 @@ void dragFrom (juce::Point<int> from, juce::Point<int> by)
     for (int i = 1; i <= steps; ++i)
         xdo ("mousemove " + juce::String (from.x + by.x * i / steps) + " " + juce::String (from.y + by.y * i / steps)
              + " sleep 0.03");
-    xdo ("mouseup 1 sleep 0.2");
+    xdo ("mouseup 1");
+}
+
+juce::String lineAfter (const juce::String& output, const juce::String& key)
+{
+    return output.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false);
 }
 
 juce::String valueOf (const juce::String& output, const juce::String& name)
 {
-    const auto key = "param: " + name + " = ";
-    return output.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return lineAfter (output, "param: " + name + " = ");
+}
+
+/** Waits until the live session's values file shows what the input before it did (or `timeoutMs`
+    pass), instead of sleeping for a time that a busy machine may not keep. Returns the last
+    report read; the test's expectations then judge it. */
+juce::String waitForValues (const juce::File& values, const std::function<bool (const juce::String&)>& done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    auto report = values.loadFileAsString();
+    while (! done (report) && juce::Time::getMillisecondCounter() < end)
+    {
+        juce::Thread::sleep (20);
+        report = values.loadFileAsString();
+    }
+    return report;
+}
+
+juce::String waitForValue (const juce::File& values, const juce::String& name, const std::function<bool (const juce::String&)>& accept)
+{
+    return waitForValues (values, [&] (const juce::String& report)
+                          { return accept (valueOf (report, name)); });
+}
+
+/** The figures of a line such as "process 12.5 %, audio thread 3.25 %": the number after each key. */
+double figureAfter (const juce::String& line, const juce::String& key)
+{
+    const auto text = line.fromFirstOccurrenceOf (key, false, false).trimStart();
+    return text.isNotEmpty() && juce::CharacterFunctions::isDigit (text[0]) ? text.getDoubleValue() : -1.0;
 }
 
 /** The editor's places in its base size (820 x 600 at 100 %, content from y = 52). */
@@ -102,10 +134,10 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
 
     testing_presets::TempHome home;
     TempFolder folder;
-    const auto stop = folder.file ("stop"), ready = folder.file ("ready"), picture = folder.file ("live.png");
+    const auto stop = folder.file ("stop"), ready = folder.file ("ready"), picture = folder.file ("live.png"), values = folder.file ("values");
 
     auto session = std::async (std::launch::async, [&]
-                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--picture", picture.getFullPathName(), "--timeout", "60" },
+                               { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--values-file", values.getFullPathName(), "--picture", picture.getFullPathName(), "--timeout", "60" },
                                                  90000); });
 
     for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
@@ -115,17 +147,28 @@ TEST (EditorLive, RealPointerAndKeyboardEventsDriveTheBundleWhileAudioPlays)
 
     // The threshold line on the screen, dragged 64 px up: 64 * 40 / 254 = 10.08 dB.
     dragFrom (at::thresholdLine, { 0, -64 });
+    waitForValue (values, "Threshold", [] (const juce::String& v)
+                  { return std::abs (v.getFloatValue() + 7.9f) < 0.3f; });
     // Attack dragged 44 px up: a fifth of its range.
     dragFrom (at::attackDial, { 0, -44 });
-    // Ratio typed: a double click opens the entry with its text selected.
+    waitForValue (values, "Attack", [] (const juce::String& v)
+                  { return v.getFloatValue() > 10.0f; });
+    // Ratio typed: a double click opens the entry with its text selected (typing paced as a
+    // person's: the entry has nothing to wait for).
     xdo ("mousemove " + juce::String (at::ratioDial.x) + " " + juce::String (at::ratioDial.y)
          + " click --repeat 2 --delay 80 1 sleep 0.3 type 8");
-    xdo ("key Return sleep 0.3");
+    xdo ("key Return");
+    waitForValue (values, "Ratio", [] (const juce::String& v)
+                  { return v == "8 : 1"; });
     // Knee: wheel notches up, 2 dB per notch.
     xdo ("mousemove " + juce::String (at::kneeDial.x) + " " + juce::String (at::kneeDial.y)
-         + " click --repeat 7 --delay 40 4 sleep 0.2");
-    xdo ("mousemove " + juce::String (at::advancedKey.x) + " " + juce::String (at::advancedKey.y) + " click 1 sleep 0.5");
-    // Out of the way, so the picture shows no hover readout.
+         + " click --repeat 7 --delay 40 4");
+    waitForValue (values, "Knee", [] (const juce::String& v)
+                  { return v == "20.0 dB"; });
+    xdo ("mousemove " + juce::String (at::advancedKey.x) + " " + juce::String (at::advancedKey.y) + " click 1");
+    waitForValues (values, [] (const juce::String& report)
+                   { return lineAfter (report, "scPlateOpen: ") == "1"; });
+    // Out of the way, so the picture shows no hover readout: it fades out over a few frames.
     xdo ("mousemove 810 590 sleep 1");
 
     ASSERT_TRUE (stop.create());
@@ -165,13 +208,17 @@ protected:
             << "needs xdotool and Xvfb (scripts/setup installs them)";
         ASSERT_TRUE (display.isReady());
         session = std::async (std::launch::async, [this]
-                              { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--signal", "none", "--timeout", "60" },
+                              { return runHost ({ "live", bundlePath().getFullPathName(), "--stop-file", stop.getFullPathName(), "--ready-file", ready.getFullPathName(), "--values-file", values.getFullPathName(), "--signal", "none", "--timeout", "60" },
                                                 90000); });
 
         for (int i = 0; i < 300 && ! ready.existsAsFile(); ++i)
             juce::Thread::sleep (50);
         ASSERT_TRUE (ready.existsAsFile()) << "the editor did not open";
-        juce::Thread::sleep (500);
+        // The first values come from the session's loop: the window is up and taking events.
+        ASSERT_TRUE (waitForValues (values, [] (const juce::String& report)
+                                    { return report.contains ("param: "); })
+                         .isNotEmpty())
+            << "the live session never wrote its values";
     }
 
     HostResult finish()
@@ -183,7 +230,7 @@ protected:
     PrivateDisplay display;
     TempFolder folder;
     testing_presets::TempHome home;
-    const juce::File stop = folder.file ("stop"), ready = folder.file ("ready");
+    const juce::File stop = folder.file ("stop"), ready = folder.file ("ready"), values = folder.file ("values");
     std::future<HostResult> session;
 };
 
@@ -193,13 +240,16 @@ protected:
 TEST_F (EditorLiveKeys, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
 {
     // The range switch: a click opens its menu, Escape closes it; the keys after it are not its.
+    // (A menu leaves no value to wait for: the pauses give it time to open and close.)
     xdo ("mousemove " + juce::String (at::rangeSwitch.x) + " " + juce::String (at::rangeSwitch.y) + " click 1 sleep 0.5 key Escape sleep 0.3");
     xdo ("key Up Up Down space sleep 0.5 key Escape sleep 0.3");
 
     // Eleven Tabs from the top: the header's eight controls (undo and redo have nothing to do yet
     // and are skipped), the range switch, Style, Thresh.
     xdo ("mousemove 810 590 sleep 0.2");
-    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up sleep 0.5");
+    xdo ("key --delay 60 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab sleep 0.3 key --delay 80 Up Up Up");
+    waitForValue (values, "Threshold", [] (const juce::String& v)
+                  { return v.getFloatValue() > -17.0f; });
 
     const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -213,7 +263,9 @@ TEST_F (EditorLiveKeys, TabReachesTheControlsAndNoClickKeepsTheKeyboard)
 TEST_F (EditorLiveKeys, PresetFieldOpensTheBrowserWithRealKeys)
 {
     xdo ("mousemove 810 590 sleep 0.2 key --delay 80 Tab Tab Return sleep 0.5 type --delay 60 smash");
-    xdo ("sleep 0.3 key Return sleep 0.5");
+    xdo ("sleep 0.3 key Return");
+    waitForValue (values, "Threshold", [] (const juce::String& v)
+                  { return std::abs (v.getFloatValue() + 28.0f) < 0.05f; });
 
     const auto result = finish();
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -233,9 +285,33 @@ TEST (EditorLive, ReportsTheEditorsCostAndAResizeSweep)
     const auto result = runHost ({ "live", bundlePath().getFullPathName(), "--signal", "silence", "--scale", "1.25", "--measure", "1", "--resize-sweep" }, 90000);
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("window: 0 0 1025 750")) << result.output;
-    EXPECT_TRUE (result.output.contains ("cpu over 1.")) << result.output;
-    EXPECT_TRUE (result.output.contains ("process minus audio")) << result.output;
-    EXPECT_TRUE (result.output.contains ("resize sweep: 40 steps")) << result.output;
-    EXPECT_TRUE (result.output.contains ("after the drag, cpu over")) << result.output;
-    EXPECT_GT (result.output.fromFirstOccurrenceOf ("blocks: ", false, false).getIntValue(), 100) << "audio played meanwhile";
+
+    // Each CPU report holds real figures: shares of a core, the process at least its audio thread.
+    const auto cores = 100.0 * juce::SystemStats::getNumCpus();
+    for (const auto* report : { "cpu over 1.", "after the drag, cpu over" })
+    {
+        const auto line = lineAfter (result.output, report);
+        ASSERT_TRUE (line.isNotEmpty()) << "no report \"" << report << "\": " << result.output;
+        const auto process = figureAfter (line, "process "), audio = figureAfter (line, "audio thread "),
+                   editor = figureAfter (line, "process minus audio "), message = figureAfter (line, "message thread ");
+        for (const auto share : { process, audio, editor, message })
+        {
+            EXPECT_GE (share, 0.0) << line;
+            EXPECT_LE (share, cores) << line;
+        }
+        EXPECT_GT (process, 0.0) << "an open editor with audio costs something: " << line;
+        EXPECT_NEAR (editor, process - audio, 0.02) << line;
+    }
+
+    // The sweep's steps: 40 of them, each timed, the median no more than the largest.
+    const auto sweep = lineAfter (result.output, "resize sweep: ");
+    EXPECT_TRUE (sweep.startsWith ("40 steps")) << result.output;
+    const auto median = figureAfter (sweep, "median "), largest = figureAfter (sweep, "max ");
+    EXPECT_GT (median, 0.0) << sweep;
+    EXPECT_LE (median, largest) << sweep;
+    auto steps = juce::StringArray::fromTokens (lineAfter (result.output, "steps (ms): "), " ", "");
+    steps.removeEmptyStrings();
+    EXPECT_EQ (steps.size(), 40) << result.output;
+
+    EXPECT_GT (lineAfter (result.output, "blocks: ").getIntValue(), 100) << "audio played meanwhile";
 }

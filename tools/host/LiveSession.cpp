@@ -171,7 +171,7 @@ namespace
             if (report == written)
                 return;
             const auto temporary = file.getSiblingFile (file.getFileName() + ".new");
-            if (temporary.replaceWithText (report) && temporary.moveFileTo (file))
+            if (temporary.replaceWithText (report, false, false, "\n") && temporary.moveFileTo (file))
                 written = report;
         }
 
