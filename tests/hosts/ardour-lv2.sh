@@ -59,11 +59,16 @@ xdotool windowmove --sync "$main" 0 0 || true
 sleep 2
 read -r mx my < <(window_origin "$main")
 
-# The mixer (Alt+M), then a double-click on the plug-in in the track's strip opens its editor.
+# The mixer (Alt+M), then a double-click on the plug-in in the track's strip opens its editor. On
+# a busy machine the mixer may not be drawn yet when the double-click comes: it is tried again.
 xdotool key alt+m
-sleep 1.5
-xdotool mousemove $((mx + 339)) $((my + 215)) click --repeat 2 --delay 80 1
-plugin=$(find_window 20 "Ardour did not open the plug-in's editor" "^T: Corvel Compressor")
+plugin=""
+for _ in 1 2 3 4 5 6; do
+  sleep 1.5
+  xdotool mousemove $((mx + 339)) $((my + 215)) click --repeat 2 --delay 80 1
+  plugin=$(search_window 5 "^T: Corvel Compressor") && break
+done
+[ -n "$plugin" ] || fail "Ardour did not open the plug-in's editor"
 xdotool windowmove --sync "$plugin" 800 100 || true
 editor=$(find_plugin_window 10 "the editor's own window did not appear in Ardour's" "$plugin" 820x600)
 read -r ex ey < <(window_origin "$editor")

@@ -97,15 +97,21 @@ plugin_window() {
   xwininfo -tree -id "$1" | awk -v size="$2" '$0 ~ " " size "\\+" { id = $1 } END { print id }'
 }
 
-# usage: find_window SECONDS MESSAGE NAME: prints the first visible window of that name. A search
-# that meets a window closing meanwhile fails (BadWindow) and is tried again.
-find_window() {
+# usage: search_window SECONDS NAME: prints the first visible window of that name once there is
+# one, or nothing after SECONDS. A search that meets a window closing meanwhile fails (BadWindow)
+# and is tried again.
+search_window() {
   local end=$((SECONDS + $1)) id=""
-  until id=$(xdotool search --onlyvisible --name "$3" 2>/dev/null | head -1) && [ -n "$id" ]; do
-    [ $SECONDS -lt $end ] || fail "$2"
+  until id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1) && [ -n "$id" ]; do
+    [ $SECONDS -lt $end ] || return 1
     sleep 0.2
   done
   echo "$id"
+}
+
+# usage: find_window SECONDS MESSAGE NAME: search_window, failing with MESSAGE
+find_window() {
+  search_window "$1" "$3" || fail "$2"
 }
 
 # usage: find_plugin_window SECONDS MESSAGE TOPLEVEL WIDTHxHEIGHT: plugin_window, once it is there
