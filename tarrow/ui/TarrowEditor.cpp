@@ -466,6 +466,20 @@ void TarrowEditor::settle()
 
 bool TarrowEditor::fillHostWindow()
 {
+    // A wrapper that kept its size when the host refused the editor's (a menu size, a corner drag).
+    if (auto* parent = getParentComponent())
+    {
+        const auto pw = parent->getWidth(), ph = parent->getHeight();
+
+        if ((std::abs (pw - getWidth()) > 2 || std::abs (ph - getHeight()) > 2) && (pw != lastFilledWidth || ph != lastFilledHeight))
+        {
+            lastFilledWidth = pw;
+            lastFilledHeight = ph;
+            setBounds (parent->getLocalBounds());
+            return true;
+        }
+    }
+
     auto* top = getTopLevelComponent();
     const auto host = hostWindow.hostArea();
 

@@ -129,9 +129,11 @@ private:
     int savedRenderingEngine = -1;
     int lastParentWidth = 0, lastParentHeight = 0;
     int lastHostWidth = 0, lastHostHeight = 0;
+    int lastFilledWidth = 0, lastFilledHeight = 0;
 
-    /** Where a host keeps its window larger than the editor asked for, the editor's window takes
-        the host's size (once per distinct host size) and the content is letterboxed in it. */
+    /** Where a host keeps its window larger than the editor asked for, the editor takes the size
+        it has (its parent's, or the host window's for its own window), once per distinct size,
+        and the content is letterboxed in it. */
     bool fillHostWindow();
 
     /** A click ends keyboard navigation: the control that had the keyboard gives it up, and its
