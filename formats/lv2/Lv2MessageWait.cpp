@@ -33,8 +33,7 @@ namespace
             juce::LinuxEventLoop::registerFdCallback (fd, [] (int f)
                                                       {
                                                           eventfd_t drained = 0;
-                                                          juce::ignoreUnused (eventfd_read (f, &drained));
-                                                      });
+                                                          juce::ignoreUnused (eventfd_read (f, &drained)); });
             thread.addListener (this);
         }
 
