@@ -8,12 +8,12 @@ set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_au
 # The parameters are control ports as well (formats/lv2/Lv2ControlPorts.cpp, whose entry point
 # learns each instance's processor from the wrapped createPluginFilter), and the UI writes its
 # edits and gestures to them (formats/lv2/Lv2UiBridge.cpp). The wrapper's message thread waits for
-# its messages instead of polling every millisecond (formats/lv2/Lv2MessageWait.cpp).
+# its messages instead of polling every millisecond (formats/linux/PluginMessageWait.cpp).
 set(CORVEL_LV2_GUARD_SOURCES
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2PortGuard.cpp
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2ControlPorts.cpp
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2UiBridge.cpp
-    ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2MessageWait.cpp)
+    ${CMAKE_SOURCE_DIR}/formats/linux/PluginMessageWait.cpp)
 target_sources(CorvelCompressor_LV2 PRIVATE ${CORVEL_LV2_GUARD_SOURCES})
 target_link_options(CorvelCompressor_LV2 PRIVATE -Wl,--wrap=_Z18createPluginFilterv)
 corvel_project_warnings("${CORVEL_LV2_GUARD_SOURCES}")

@@ -1,11 +1,14 @@
-// The LV2 plug-in's message thread waits for its next message instead of polling. JUCE 7.0.5's
+// The plug-in's message thread on Linux waits for its next message instead of polling. JUCE 7.0.5's
 // plug-in message thread (juce_LinuxMessageThread.h), which runs while no editor is open, sleeps
 // 1 ms whenever nothing is queued: a thousand wake-ups a second for an idle instance. JUCE's LV2
-// wrapper is compiled with its call renamed to this one (cmake/Lv2Format.cmake); on that thread
+// and VST3 wrappers are compiled with its call renamed to this one (cmake/Lv2Format.cmake,
+// cmake/Vst3Format.cmake); on that thread
 // it waits in JUCE's run loop until a message or an event comes, and the thread's exit signal
 // (an editor taking over the loop, the last instance going) is an event of its own.
 
 #include <juce_events/juce_events.h>
+
+#if JUCE_LINUX
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -17,7 +20,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, in juce_events
 }
 
-namespace corvel::lv2
+namespace corvel::formats
 {
 namespace
 {
@@ -58,7 +61,7 @@ namespace
 
     constexpr const char* pluginMessageThread = "JUCE Plugin Message Thread";
 } // namespace
-} // namespace corvel::lv2
+} // namespace corvel::formats
 
 namespace juce
 {
@@ -67,13 +70,13 @@ bool corvelDispatchNextMessage (bool returnIfNoPendingMessages)
     auto* thread = Thread::getCurrentThread();
 
     // The host's own loop (an open editor) still returns when nothing is queued.
-    if (! returnIfNoPendingMessages || thread == nullptr || thread->getThreadName() != corvel::lv2::pluginMessageThread)
+    if (! returnIfNoPendingMessages || thread == nullptr || thread->getThreadName() != corvel::formats::pluginMessageThread)
         return dispatchNextMessageOnSystemQueue (returnIfNoPendingMessages);
 
-    thread_local std::unique_ptr<corvel::lv2::ExitWake> wake;
+    thread_local std::unique_ptr<corvel::formats::ExitWake> wake;
 
     if (wake == nullptr)
-        wake = std::make_unique<corvel::lv2::ExitWake> (*thread);
+        wake = std::make_unique<corvel::formats::ExitWake> (*thread);
 
     if (! wake->works() || thread->threadShouldExit())
         return dispatchNextMessageOnSystemQueue (true);
@@ -81,3 +84,4 @@ bool corvelDispatchNextMessage (bool returnIfNoPendingMessages)
     return dispatchNextMessageOnSystemQueue (false);
 }
 } // namespace juce
+#endif
