@@ -41,24 +41,35 @@ namespace
         UiBridge (juce::AudioProcessor& processor, LV2UI_Write_Function writeIn, LV2UI_Controller controllerIn, const LV2UI_Touch* touchIn)
             : parameters (controlParameters (processor)),
               first (firstControlPort (processor)),
+              bypass (processor.getBypassParameter()),
               write (writeIn),
               controller (controllerIn),
               touch (touchIn)
         {
             for (auto* parameter : parameters)
                 parameter->addListener (this);
+
+            if (bypass != nullptr)
+                bypass->addListener (this);
         }
 
         ~UiBridge() override
         {
             for (auto* parameter : parameters)
                 parameter->removeListener (this);
+
+            if (bypass != nullptr)
+                bypass->removeListener (this);
         }
 
     private:
         /** The port of a parameter, by its index in the processor; -1 for one without a port. */
         int portOf (int parameterIndex) const
         {
+            // The wrapper sets the bypass from the enabled port, the last of its own, in every block.
+            if (bypass != nullptr && parameterIndex == bypass->getParameterIndex())
+                return static_cast<int> (first) - 1;
+
             for (size_t i = 0; i < parameters.size(); ++i)
                 if (parameters[i]->getParameterIndex() == parameterIndex)
                     return static_cast<int> (first + i);
@@ -76,7 +87,8 @@ namespace
             if (port < 0)
                 return;
 
-            const auto value = parameters[static_cast<size_t> (port) - first]->convertFrom0to1 (normalised);
+            const auto value = static_cast<uint32_t> (port) < first ? (normalised >= 0.5f ? 0.0f : 1.0f)
+                                                                    : parameters[static_cast<size_t> (port) - first]->convertFrom0to1 (normalised);
             write (controller, static_cast<uint32_t> (port), sizeof (float), 0, &value);
         }
 
@@ -90,6 +102,7 @@ namespace
 
         const std::vector<juce::RangedAudioParameter*> parameters;
         const uint32_t first;
+        juce::AudioProcessorParameter* const bypass;
         const LV2UI_Write_Function write;
         const LV2UI_Controller controller;
         const LV2UI_Touch* const touch;

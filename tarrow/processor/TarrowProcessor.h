@@ -135,8 +135,10 @@ protected:
     /** The latency the current settings will give, or -1 when there is no estimate. */
     virtual int expectedLatency() { return -1; }
 
-    /** How often the message thread hands a latency change from the audio thread to the host. */
-    static constexpr int latencyPollMs = 20;
+    /** How often the message thread hands a latency change from the audio thread to the host
+        (host changes of a setting on its audio thread, a product's own latency), which must reach
+        it within 100 ms. Changes made on the message thread reach the host at once. */
+    static constexpr int latencyPollMs = 50;
 
     /** A monotonic millisecond clock with 32-bit wrap-around; tests replace it to simulate pauses. */
     virtual juce::uint32 millisecondClock() const { return juce::Time::getMillisecondCounter(); }

@@ -439,6 +439,16 @@ void TarrowEditor::settle()
         return;
     }
 
+    if (fillHostWindow())
+        return;
+
+    // The host reads the window's limits again on a resize: a pixel more and back.
+    if (hostWindow.settled())
+    {
+        setSize (w, h + 1);
+        setSize (w, h);
+    }
+
     lastWidth = w;
     lastHeight = h;
     liveResize = false;
@@ -452,6 +462,41 @@ void TarrowEditor::settle()
 
     savedRenderingEngine = -1;
     content.repaint();
+}
+
+bool TarrowEditor::fillHostWindow()
+{
+    // A wrapper that kept its size when the host refused the editor's (a menu size, a corner drag).
+    if (auto* parent = getParentComponent())
+    {
+        const auto pw = parent->getWidth(), ph = parent->getHeight();
+
+        if ((std::abs (pw - getWidth()) > 2 || std::abs (ph - getHeight()) > 2) && (pw != lastFilledWidth || ph != lastFilledHeight))
+        {
+            lastFilledWidth = pw;
+            lastFilledHeight = ph;
+            setBounds (parent->getLocalBounds());
+            return true;
+        }
+    }
+
+    auto* top = getTopLevelComponent();
+    const auto host = hostWindow.hostArea();
+
+    if (top == this || ! host.has_value())
+        return false;
+
+    const auto hw = host->getWidth(), hh = host->getHeight();
+
+    if ((std::abs (hw - top->getWidth()) <= 2 && std::abs (hh - top->getHeight()) <= 2) || (hw == lastHostWidth && hh == lastHostHeight))
+        return false;
+
+    lastHostWidth = hw;
+    lastHostHeight = hh;
+    pendingParentCheck = true;
+    top->setSize (hw, hh); // the format's wrapper hands its new size on to the editor
+    settleTimer.startTimer (180);
+    return true;
 }
 
 void TarrowEditor::parentSizeChanged()
@@ -506,6 +551,7 @@ bool TarrowEditor::TabIntoControls::keyPressed (const juce::KeyPress& key, juce:
 
 void TarrowEditor::parentHierarchyChanged()
 {
+    hostWindow.attach();
     auto* top = getTopLevelComponent();
 
     if (top == tabIntoControls.attachedTo.getComponent())

@@ -6,6 +6,7 @@
 #include "tarrow/ui/FooterBar.h"
 #include "tarrow/ui/HeaderBar.h"
 #include "tarrow/ui/HostKeyboard.h"
+#include "tarrow/ui/HostWindow.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/RenderScaleFreeze.h"
@@ -127,6 +128,13 @@ private:
     bool pendingParentCheck = false;
     int savedRenderingEngine = -1;
     int lastParentWidth = 0, lastParentHeight = 0;
+    int lastHostWidth = 0, lastHostHeight = 0;
+    int lastFilledWidth = 0, lastFilledHeight = 0;
+
+    /** Where a host keeps its window larger than the editor asked for, the editor takes the size
+        it has (its parent's, or the host window's for its own window), once per distinct size,
+        and the content is letterboxed in it. */
+    bool fillHostWindow();
 
     /** A click ends keyboard navigation: the control that had the keyboard gives it up, and its
         focus ring goes (typing into a text field is left alone). */
@@ -150,6 +158,7 @@ private:
     DisplayLink::Watch displayWatch { *this };
 
     HostKeyboard hostKeyboard { *this, processor.wrapperType };
+    HostWindow hostWindow { *this, processor.wrapperType };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarrowEditor)
 };

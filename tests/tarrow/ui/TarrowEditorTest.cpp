@@ -245,6 +245,31 @@ TEST_F (EditorFixture, ARefusedRepairAdoptsTheParentAndNeverLoops)
     editor->removeComponentListener (&counter);
 }
 
+TEST_F (EditorFixture, AHostThatKeepsALargerWindowIsFilledOncePerSize)
+{
+    juce::Component host; // keeps 820 x 600 whatever the editor asks for, as Qtractor does
+    host.setSize (820, 600);
+    auto editor = open();
+    host.addAndMakeVisible (*editor);
+    editor->settle();
+
+    editor->setInterfaceSize (0.75f);
+    ASSERT_EQ (editor->getWidth(), 615);
+    editor->settle();
+    EXPECT_EQ (editor->getBounds(), host.getLocalBounds());
+
+    // Filled once: later settles change nothing.
+    ResizeCounter counter;
+    editor->addComponentListener (&counter);
+    editor->settle();
+    EXPECT_EQ (counter.resizes, 0);
+    editor->removeComponentListener (&counter);
+
+    host.setSize (1025, 750);
+    editor->settle();
+    EXPECT_EQ (editor->getBounds(), host.getLocalBounds());
+}
+
 TEST_F (EditorFixture, ParentChangesAreActedOnOncePerSizeBeyondTwoPixels)
 {
     juce::Component host;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# In jalv.gtk3, a click on the editor's Bypass chip sticks: it reaches the host as the plug-in's
+# enabled port (0 = bypassed), which JUCE's wrapper turns into the bypass in every block, and the
+# chip stays on. A second click enables the plug-in again.
+# usage: jalv-bypass.sh LV2_FOLDER HOST_TOOL (the folder that holds the built bundle; corvel-host)
+source "$(dirname "$0")/hostlib.sh"
+
+[ -d "${1:-}" ] && [ -x "${2:-}" ] || fail "usage: $0 LV2_FOLDER HOST_TOOL"
+host_tool=$2
+need jalv.gtk3
+start_session
+export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
+uri=https://halvane-engineering.invalid/plugins/corvel-compressor
+
+launch "$work/jalv.log" jalv.gtk3 "$uri"
+wait_for 30 "jalv.gtk3 did not open the editor" xdotool search --onlyvisible --name "^Corvel Compressor$"
+top=$(xdotool search --onlyvisible --name "^Corvel Compressor$" | head -1)
+xdotool windowmove --sync "$top" 100 100 || true
+wait_for 10 "the editor's own window did not appear in jalv's" test -n "$(plugin_window "$top" 820x600)"
+read -r ex ey < <(window_origin "$(plugin_window "$top" 820x600)")
+sleep 0.5
+
+# usage: save_state FOLDER: jalv saves the values its ports hold
+save_state() {
+  sleep 0.3
+  xdotool key ctrl+s
+  wait_for 5 "jalv's save dialog did not open" xdotool search --onlyvisible --name "^Save State$"
+  sleep 0.5
+  xdotool key ctrl+l
+  sleep 0.3
+  xdotool type "$work/$1"
+  sleep 0.3
+  xdotool key Return
+  wait_for 10 "jalv did not save its state into $1" test -s "$work/$1/state.ttl"
+}
+# usage: enabled FOLDER: the enabled port's value in that saved state
+enabled() {
+  awk '$1 == "lv2:symbol" && $2 == "\"enabled\"" { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/$1/state.ttl"
+}
+# The chip's face on the screen, with the pointer away from it (hovering lights it too).
+chip_picture() {
+  xdotool mousemove $((ex + 400)) $((ey + 150))
+  sleep 0.5
+  "$host_tool" screen "$work/$1.png" $((ex + 720)) $((ey + 574)) 90 22 >/dev/null
+}
+
+chip_picture off
+xdotool mousemove $((ex + 763)) $((ey + 585)) click 1
+sleep 1 # many blocks: the wrapper would have put the bypass back from the port by now
+save_state bypassed
+value=$(enabled bypassed)
+[ -n "$value" ] || fail "jalv's state has no enabled port: $(cat "$work/bypassed/state.ttl")"
+awk -v v="$value" 'BEGIN { exit !(v < 0.5) }' || fail "a click on Bypass did not reach jalv's enabled port (it holds $value)"
+chip_picture on
+[ "$("$host_tool" picture-diff "$work/off.png" "$work/on.png" | awk '{ print $3 }')" -gt 0 ] \
+  || fail "the Bypass chip did not stay on after the click"
+
+xdotool mousemove $((ex + 763)) $((ey + 585)) click 1
+sleep 1
+save_state enabled-again
+value=$(enabled enabled-again)
+awk -v v="$value" 'BEGIN { exit !(v > 0.5) }' || fail "a second click on Bypass did not enable the plug-in again (enabled port $value)"
+echo "PASS: the Bypass chip's clicks are jalv's enabled port (0, then 1) and the chip stays on"
