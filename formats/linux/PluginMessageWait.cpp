@@ -2,18 +2,23 @@
 // plug-in message thread (juce_LinuxMessageThread.h), which runs while no editor is open, sleeps
 // 1 ms whenever nothing is queued: a thousand wake-ups a second for an idle instance. JUCE's LV2
 // and VST3 wrappers are compiled with its call renamed to this one (cmake/Lv2Format.cmake,
-// cmake/Vst3Format.cmake); on that thread
-// it waits in JUCE's run loop until a message or an event comes, and the thread's exit signal
-// (an editor taking over the loop, the last instance going) is an event of its own.
-
+// cmake/Vst3Format.cmake). On that thread, when nothing is queued, it waits for any of the run
+// loop's descriptors, the thread's exit signal among them (an editor taking over the loop, the
+// last instance going). It waits outside JUCE's run-loop lock: JUCE's own wait holds that lock,
+// and a host thread attaching an editor takes it. A descriptor registered meanwhile is waited
+// for from the next round, at most a wait's limit later.
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 namespace juce
 {
@@ -60,6 +65,17 @@ namespace
     };
 
     constexpr const char* pluginMessageThread = "JUCE Plugin Message Thread";
+    constexpr int waitLimitMs = 100;
+
+    /** Until one of the run loop's descriptors has something, or waitLimitMs pass. */
+    void waitForAnyDescriptor()
+    {
+        thread_local std::vector<pollfd> waited;
+        waited.clear();
+        for (const auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            waited.push_back ({ fd, POLLIN, 0 });
+        juce::ignoreUnused (poll (waited.data(), static_cast<nfds_t> (waited.size()), waitLimitMs));
+    }
 } // namespace
 } // namespace corvel::formats
 
@@ -78,10 +94,13 @@ bool corvelDispatchNextMessage (bool returnIfNoPendingMessages)
     if (wake == nullptr)
         wake = std::make_unique<corvel::formats::ExitWake> (*thread);
 
-    if (! wake->works() || thread->threadShouldExit())
-        return dispatchNextMessageOnSystemQueue (true);
+    if (dispatchNextMessageOnSystemQueue (true))
+        return true;
 
-    return dispatchNextMessageOnSystemQueue (false);
+    // Without its exit wake the thread could miss a stop for a wait's limit: JUCE's pace then.
+    if (wake->works() && ! thread->threadShouldExit())
+        corvel::formats::waitForAnyDescriptor();
+    return false;
 }
 } // namespace juce
 #endif
