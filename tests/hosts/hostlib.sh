@@ -132,3 +132,18 @@ window_origin() {
 same_window() {
   [ "$(($1))" -eq "$(($2))" ]
 }
+
+# usage: open_jalv_editor LV2_FOLDER: starts the session and jalv.gtk3 with the built plug-in (its
+# bundle in LV2_FOLDER) at 100,100; sets top (jalv's window), editor (the plug-in's own window)
+# and ex, ey (the editor's top-left corner on the screen)
+open_jalv_editor() {
+  need jalv.gtk3
+  start_session
+  LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
+  export LV2_PATH
+  launch "$work/jalv.log" jalv.gtk3 https://halvane-engineering.invalid/plugins/corvel-compressor
+  top=$(find_window 30 "jalv.gtk3 did not open the editor" "^Corvel Compressor$")
+  xdotool windowmove --sync "$top" 100 100 || true
+  editor=$(find_plugin_window 10 "the editor's own window did not appear in jalv's" "$top" 820x600)
+  read -r ex ey < <(window_origin "$editor")
+}

@@ -5,16 +5,7 @@
 source "$(dirname "$0")/hostlib.sh"
 
 [ -d "${1:-}" ] || fail "usage: $0 LV2_FOLDER"
-need jalv.gtk3
-start_session
-export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
-uri=https://halvane-engineering.invalid/plugins/corvel-compressor
-
-launch "$work/jalv.log" jalv.gtk3 "$uri"
-top=$(find_window 30 "jalv.gtk3 did not open the editor" "^Corvel Compressor$")
-xdotool windowmove --sync "$top" 100 100 || true
-editor=$(find_plugin_window 10 "the editor's own window did not appear in jalv's" "$top" 820x600)
-read -r ex ey < <(window_origin "$editor")
+open_jalv_editor "$1"
 
 # Threshold typed, Ratio dragged up by 60 px.
 xdotool mousemove $((ex + 211)) $((ey + 475)) click --repeat 2 --delay 80 1

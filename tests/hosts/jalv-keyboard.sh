@@ -5,21 +5,18 @@
 source "$(dirname "$0")/hostlib.sh"
 
 [ -d "${1:-}" ] || fail "usage: $0 LV2_FOLDER"
-need jalv.gtk3
-start_session
-export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
-uri=https://halvane-engineering.invalid/plugins/corvel-compressor
+open_jalv_editor "$1"
 
-launch "$work/jalv.log" jalv.gtk3 "$uri"
-top=$(find_window 30 "jalv.gtk3 did not open the editor" "^Corvel Compressor$")
-xdotool windowmove --sync "$top" 100 100 || true
-editor=$(find_plugin_window 10 "the editor's own window did not appear in jalv's" "$top" 820x600)
-read -r ex ey < <(window_origin "$editor")
-
+# The host's toolkit learns of its focus from the server after the fact, later on a busy machine:
+# a Ctrl+S it did not take yet is pressed again (keys that went to the editor would fail them all).
 save_dialog_opens() {
-  sleep 0.3 # the host's toolkit learns of its focus from the server, after the fact
-  xdotool key ctrl+s
-  wait_for 5 "$1" xdotool search --onlyvisible --name "^Save State$"
+  local attempt
+  for attempt in 1 2 3; do
+    sleep 0.3
+    xdotool key ctrl+s
+    search_window 3 "^Save State$" >/dev/null && break
+    [ "$attempt" -lt 3 ] || fail "$1"
+  done
   xdotool key Escape
   wait_for 5 "jalv's save dialog did not close" sh -c '! xdotool search --onlyvisible --name "^Save State$"'
 }

@@ -8,17 +8,7 @@
 source "$(dirname "$0")/hostlib.sh"
 
 [ -d "${1:-}" ] || fail "usage: $0 LV2_FOLDER"
-need jalv.gtk3
-start_session
-export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
-uri=https://halvane-engineering.invalid/plugins/corvel-compressor
-
-launch "$work/jalv.log" jalv.gtk3 "$uri"
-wait_for 30 "jalv.gtk3 did not open the editor" xdotool search --onlyvisible --name "^Corvel Compressor$"
-top=$(xdotool search --onlyvisible --name "^Corvel Compressor$" | head -1)
-xdotool windowmove --sync "$top" 100 100 || true
-wait_for 10 "the editor's own window did not appear in jalv's" test -n "$(plugin_window "$top" 820x600)"
-editor=$(plugin_window "$top" 820x600)
+open_jalv_editor "$1"
 sleep 1
 
 # The host window's minimum size (WM_NORMAL_HINTS), as "W H".
