@@ -5,6 +5,7 @@
 namespace
 {
 // Whole processBlock of the compressor, stereo, 48 kHz; reports time per stereo sample frame.
+// The short blocks show what each block costs beyond its samples.
 void processorBlock (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
@@ -32,5 +33,5 @@ void processorBlock (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (processorBlock)->Arg (512);
+BENCHMARK (processorBlock)->Arg (16)->Arg (32)->Arg (64)->Arg (512);
 } // namespace

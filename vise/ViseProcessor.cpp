@@ -81,6 +81,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout ViseProcessor::createLayout(
 
 EngineSettings ViseProcessor::readSettings() const
 {
+    auto s = readValues();
+    s.autoRelease = ViseRules::isAutoRelease (release->convertTo0to1 (s.release));
+    return s;
+}
+
+EngineSettings ViseProcessor::readBlockSettings() noexcept
+{
+    // The auto-release test maps the release through its skewed range: worth doing only when
+    // the release moves.
+    auto s = readValues();
+    if (s.release != autoReleaseFor.release)
+        autoReleaseFor = { s.release, ViseRules::isAutoRelease (release->convertTo0to1 (s.release)) };
+    s.autoRelease = autoReleaseFor.autoRelease;
+    return s;
+}
+
+EngineSettings ViseProcessor::readValues() const noexcept
+{
     const auto& p = *this;
     EngineSettings s;
     s.threshold = p.threshold->get();
@@ -88,7 +106,6 @@ EngineSettings ViseProcessor::readSettings() const
     s.knee = p.knee->get();
     s.attack = p.attack->get();
     s.release = p.release->get();
-    s.autoRelease = ViseRules::isAutoRelease (static_cast<const juce::AudioProcessorParameter*> (p.release)->getValue());
     s.lookahead = p.lookahead->get();
     s.range = p.range->get();
     s.scHighPass = p.scHighPass->get();
@@ -101,6 +118,7 @@ EngineSettings ViseProcessor::readSettings() const
     s.color = p.color->get();
     return s;
 }
+
 juce::AudioProcessorEditor* ViseProcessor::createEditor()
 {
     tarrow::TarrowEditor::forcedSkin() = tarrow::Skin::basalt;
@@ -135,7 +153,7 @@ void ViseProcessor::prepareDsp (double newSampleRate, int maximumBlockSize)
 
 void ViseProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
 {
-    auto settings = readSettings();
+    auto settings = readBlockSettings();
     const auto n = std::min (main.getNumChannels(), 2);
     const auto numSamples = main.getNumSamples();
 

@@ -6,6 +6,7 @@
 #include "vise/dsp/MeterFeed.h"
 
 #include <array>
+#include <limits>
 
 namespace vise
 {
@@ -51,6 +52,16 @@ private:
     juce::AudioParameterFloat* mix = nullptr;
     juce::AudioParameterBool* externalSc = nullptr;
     juce::AudioParameterFloat* color = nullptr;
+
+    /** Every parameter's value but the auto-release flag. */
+    EngineSettings readValues() const noexcept;
+    /** readSettings on the audio thread, keeping the auto-release flag of the last release value. */
+    EngineSettings readBlockSettings() noexcept;
+    struct
+    {
+        float release = std::numeric_limits<float>::quiet_NaN();
+        bool autoRelease = false;
+    } autoReleaseFor;
 
     /** A style change crossfades the two engines over this long. */
     static constexpr double styleFadeSeconds = 0.02;

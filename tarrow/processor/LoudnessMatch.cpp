@@ -152,6 +152,10 @@ void LoudnessMatch::process (const juce::AudioBuffer<float>& dry, juce::AudioBuf
 
 void LoudnessMatch::publish() noexcept
 {
-    matchGainDb.exchange (static_cast<float> (20.0 * std::log10 (gain)), std::memory_order_relaxed);
+    // The gain rests at unity while matching is off: nothing new to show in most blocks.
+    if (gain == publishedGain)
+        return;
+    publishedGain = gain;
+    matchGainDb.store (static_cast<float> (20.0 * std::log10 (gain)), std::memory_order_relaxed);
 }
 } // namespace tarrow

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 namespace tarrow
 {
@@ -77,5 +78,7 @@ private:
     double gain = 1.0, target = 1.0, coefficient = 1.0;
     bool active = false;
     std::atomic<float> matchGainDb { 0.0f };
+    /** The gain matchGainDb shows (NaN: none yet). */
+    double publishedGain = std::numeric_limits<double>::quiet_NaN();
 };
 } // namespace tarrow

@@ -252,28 +252,24 @@ void TarrowProcessor::delayDry (const juce::AudioBuffer<float>& main, int channe
             dryDelay.setDelayNow (juce::jmin (expected, maxDryDelay, dryDelayLength - 1));
 
     const auto numSamples = main.getNumSamples();
-    float* dry[2] {};
-    const float* in[2] {};
-    const auto fast = channels <= 2;
-
-    if (fast)
+    if (channels <= 2)
     {
+        // Whole runs are copied while no fade runs.
+        float* dry[2] {};
+        const float* in[2] {};
         for (int k = 0; k < channels; ++k)
         {
             dry[k] = dryBuffer.getWritePointer (k);
             in[k] = main.getReadPointer (k);
         }
+        dryDelay.pushRun (in, dry, channels, numSamples);
+        return;
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
         for (int k = 0; k < channels; ++k)
-        {
-            if (fast)
-                dry[k][i] = dryDelay.push (k, in[k][i]);
-            else
-                dryBuffer.setSample (k, i, dryDelay.push (k, main.getSample (k, i)));
-        }
+            dryBuffer.setSample (k, i, dryDelay.push (k, main.getSample (k, i)));
 
         dryDelay.advance();
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vise
 {
@@ -53,30 +54,34 @@ public:
         fs = static_cast<float> (sampleRate);
         holdSamples = newHoldSamples;
         attackMs.reset (rampLength, std::max (attack, minAttackMs));
+        coefficientsFor.reset();
     }
 
-    /** The block's coefficients (the attack smoother jumps with snap). */
+    /** The block's coefficients (the attack smoother jumps with snap). Each is a function of
+        the style, the rate and its knob alone, so it is worked out again only when they move. */
     void setup (const EngineSettings& s, const StyleTraits& style, bool snap) noexcept
     {
-        traits = style;
         const auto attackTarget = std::max (s.attack, minAttackMs);
         if (snap)
             attackMs.jumpTo (attackTarget);
         else
             attackMs.setTarget (attackTarget);
-        setAttack (attackMs.current);
+
+        const auto styleMoved = ! coefficientsFor.has_value() || *coefficientsFor != style;
+        traits = style;
+        coefficientsFor = style;
+        if (styleMoved || attackMs.current != attackApplied)
+            setAttack (attackMs.current);
 
         autoRelease = s.autoRelease;
         optoPath = traits.optoRelease && ! s.autoRelease;
-        releaseEff = traits.releaseScale * s.release;
-        autoFastCoef = coefficient (autoFastMs * traits.releaseScale, fs);
-        riseCoef = coefficient (autoRiseMs, fs);
-        autoSlowCoef = coefficient (autoSlowMs * traits.releaseScale, fs);
-        longUpCoef = coefficient (longRiseMs, fs);
-        longDownCoef = coefficient (longFallMs, fs);
-        oneMsCoef = coefficient (punchSlowCollapseMs, fs);
-        oneSecondCoef = coefficient (optoSlowMs, fs);
-        release = {};
+        const auto newReleaseEff = traits.releaseScale * s.release;
+        // The stretched release coefficients it caches stay right while the release does.
+        if (styleMoved || newReleaseEff != releaseEff)
+            release = {};
+        releaseEff = newReleaseEff;
+        if (styleMoved)
+            setStyleCoefficients();
     }
 
     /** Switching auto release raises each envelope to the applied reduction, so the gain does not jump. */
@@ -205,8 +210,20 @@ private:
         return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
     }
 
+    void setStyleCoefficients() noexcept
+    {
+        autoFastCoef = coefficient (autoFastMs * traits.releaseScale, fs);
+        riseCoef = coefficient (autoRiseMs, fs);
+        autoSlowCoef = coefficient (autoSlowMs * traits.releaseScale, fs);
+        longUpCoef = coefficient (longRiseMs, fs);
+        longDownCoef = coefficient (longFallMs, fs);
+        oneMsCoef = coefficient (punchSlowCollapseMs, fs);
+        oneSecondCoef = coefficient (optoSlowMs, fs);
+    }
+
     void setAttack (float a) noexcept
     {
+        attackApplied = a;
         auto attackEff = traits.attackScale * a;
         if (traits.feedback && traits.grit > 0.0f)
             attackEff = std::max (vintageMinAttackMs, attackEff);
@@ -314,11 +331,13 @@ private:
     };
 
     StyleTraits traits;
+    /** The style the coefficients were worked out for (none before the first block). */
+    std::optional<StyleTraits> coefficientsFor;
     float fs = 44100.0f;
     int holdSamples = 1;
     EngineSmoother attackMs { 10.0f, 10.0f, 0, 0.0f, 0, true };
     bool autoRelease = false, optoPath = false;
-    float attackCoef = 0.0f, releaseEff = 0.0f;
+    float attackCoef = 0.0f, attackApplied = 0.0f, releaseEff = 0.0f;
     float autoFastCoef = 0.0f, riseCoef = 0.0f, autoSlowCoef = 0.0f;
     float longUpCoef = 0.0f, longDownCoef = 0.0f;
     float punchClampCoef = 0.0f;

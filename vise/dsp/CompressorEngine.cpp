@@ -14,6 +14,7 @@ void CompressorEngine::prepare (double newSampleRate, const EngineSettings& sett
     holdSamples = std::max (1, static_cast<int> (std::lround (holdSeconds * newSampleRate)));
     ballistics.prepare (newSampleRate, holdSamples, static_cast<int> (std::floor (OutputStage::smootherSeconds * newSampleRate)), settings.attack);
     live.detector.filter.prepare (newSampleRate);
+    setupValid = false;
     quietSamples = 0;
     resting = false;
 }
@@ -48,12 +49,12 @@ void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const EngineSettings& s, bool snap, MeterFeed* meter) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto traits = styleTraits (s.style);
-    const auto fs = static_cast<float> (sampleRate);
     const auto haveSidechain = sidechain != nullptr && sidechain->getNumChannels() > 0;
-    const auto detector = Detector::forBlock (s, traits, haveSidechain, holdSamples, [fs] (float ms)
-                                              { return Ballistics::coefficient (ms, fs); });
-    const auto gain = GainComputer::fromSettings (s, traits);
+    const auto& block = blockSetup (s, haveSidechain);
+    const auto& traits = block.traits;
+    const auto& detector = block.detector;
+    const auto& gain = block.gain;
+    autoMakeupDb = block.autoMakeupDb;
 
     if (live.detector.filter.cachedCutoff != s.scHighPass)
         live.detector.filter.setCutoff (s.scHighPass);
@@ -65,9 +66,6 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         autoReleaseSeen = s.autoRelease;
     }
 
-    // The key, not the track, decides the compression with an external sidechain: no auto makeup.
-    autoMakeupDb = s.externalSc ? 0.0f
-                                : std::clamp (autoMakeupProbeDb - gain.staticCurve (autoMakeupProbeDb), 0.0f, maxAutoMakeupDb);
     output.setup (s, traits, autoMakeupDb, snap);
 
     if (main.getNumChannels() == 0 || main.getNumSamples() == 0)
@@ -108,6 +106,26 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         releaseInSilence<2> (numSamples, meter);
     else
         releaseInSilence<1> (numSamples, meter);
+}
+
+const CompressorEngine::BlockSetup& CompressorEngine::blockSetup (const EngineSettings& s, bool haveSidechain) noexcept
+{
+    // Hosts send the same settings block after block: what follows from them is kept.
+    if (setupValid && s == setup.settings && haveSidechain == setup.haveSidechain)
+        return setup;
+
+    const auto fs = static_cast<float> (sampleRate);
+    setup.settings = s;
+    setup.haveSidechain = haveSidechain;
+    setup.traits = styleTraits (s.style);
+    setup.detector = Detector::forBlock (s, setup.traits, haveSidechain, holdSamples, [fs] (float ms)
+                                         { return Ballistics::coefficient (ms, fs); });
+    setup.gain = GainComputer::fromSettings (s, setup.traits);
+    // The key, not the track, decides the compression with an external sidechain: no auto makeup.
+    setup.autoMakeupDb = s.externalSc ? 0.0f
+                                      : std::clamp (autoMakeupProbeDb - setup.gain.staticCurve (autoMakeupProbeDb), 0.0f, maxAutoMakeupDb);
+    setupValid = true;
+    return setup;
 }
 
 void CompressorEngine::restFully (int numSamples, MeterFeed* meter) noexcept

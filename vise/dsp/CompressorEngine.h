@@ -68,6 +68,19 @@ private:
     /** A mean square that reads below -120 dB: no threshold reaches it. */
     static constexpr float silentMeanSquare = 0.5e-12f;
 
+    /** What the block's settings give the detector, the gain computer and auto makeup. */
+    struct BlockSetup
+    {
+        EngineSettings settings;
+        bool haveSidechain = false;
+        StyleTraits traits;
+        Detector detector;
+        GainComputer gain;
+        float autoMakeupDb = 0.0f;
+    };
+    /** The block's setup, worked out again only when the settings or the sidechain change. */
+    const BlockSetup& blockSetup (const EngineSettings& s, bool haveSidechain) noexcept;
+
     /** How many samples at the end of the block the detector and the main input are silent. */
     static int trailingSilence (const juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const Detector& detector, int n) noexcept;
     /** The detector's filters, the feedback and the output stage within a hair of rest, and an
@@ -95,6 +108,8 @@ private:
     float autoMakeupDb = 0.0f;
     int quietSamples = 0;
     bool resting = false, restAllowed = true;
+    BlockSetup setup;
+    bool setupValid = false;
     RunningState live;
     Ballistics ballistics;
     OutputStage output;

@@ -23,6 +23,16 @@ struct EngineSettings
     float color = 0.0f; // percent
 };
 
+/** Every field alike: what the engine built for one block holds for the other. */
+inline bool operator== (const EngineSettings& a, const EngineSettings& b) noexcept
+{
+    return a.threshold == b.threshold && a.ratio == b.ratio && a.knee == b.knee && a.attack == b.attack && a.release == b.release
+           && a.autoRelease == b.autoRelease && a.lookahead == b.lookahead && a.range == b.range && a.scHighPass == b.scHighPass
+           && a.link == b.link && a.style == b.style && a.makeup == b.makeup && a.autoMakeup == b.autoMakeup && a.mix == b.mix
+           && a.externalSc == b.externalSc && a.color == b.color;
+}
+inline bool operator!= (const EngineSettings& a, const EngineSettings& b) noexcept { return ! (a == b); }
+
 /** The release knob selects auto release at or below this normalised value (its bottom end). */
 inline constexpr float autoReleaseBelow = 0.0001f;
 } // namespace vise

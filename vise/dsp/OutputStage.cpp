@@ -116,7 +116,10 @@ void OutputStage::setup (const EngineSettings& s, const StyleTraits& traits, flo
     if (gritActive)
         shapeGrit (traits.grit);
 
-    const auto makeupTarget = std::pow (10.0f, ((s.autoMakeup ? autoMakeupDb : 0.0f) + s.makeup) / 20.0f);
+    const auto makeupDb = (s.autoMakeup ? autoMakeupDb : 0.0f) + s.makeup;
+    if (makeupDb != makeupGainFor.db)
+        makeupGainFor = { makeupDb, std::pow (10.0f, makeupDb / 20.0f) };
+    const auto makeupTarget = makeupGainFor.gain;
     const auto mixTarget = s.mix / 100.0f;
     const auto c = std::clamp (s.color / 100.0f, 0.0f, 1.0f);
     const auto colourTarget = c + (1.0f - c) * traits.baseColour;

@@ -10,6 +10,8 @@
 #include "vise/dsp/MeterFeed.h"
 #include "vise/dsp/StyleTraits.h"
 
+#include <limits>
+
 namespace vise
 {
 /** Everything after the gain: the lookahead delay that gives the dry signal, grit, colour,
@@ -112,6 +114,11 @@ private:
     EngineSmoother makeupGain { 1.0f, 1.0f, 0, 0.0f, 0, true };
     EngineSmoother mix { 1.0f, 1.0f, 0, 0.0f, 0, false };
     EngineSmoother colour { 0.0f, 0.0f, 0, 0.0f, 0, false };
+    /** The makeup's gain for the last makeup in dB (NaN matches none). */
+    struct
+    {
+        float db = std::numeric_limits<float>::quiet_NaN(), gain = 1.0f;
+    } makeupGainFor;
 
     // Samples waiting for their grit and colour residuals and metering. A run is coloured
     // throughout or not at all (colourActive), since starting or stopping the colour flushes it;

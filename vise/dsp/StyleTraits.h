@@ -18,6 +18,14 @@ struct StyleTraits
     bool optoRelease = false; // held two-stage release
 };
 
+inline bool operator== (const StyleTraits& a, const StyleTraits& b) noexcept
+{
+    return a.feedback == b.feedback && a.rmsWindowMs == b.rmsWindowMs && a.programDependence == b.programDependence
+           && a.minKnee == b.minKnee && a.grit == b.grit && a.attackScale == b.attackScale && a.releaseScale == b.releaseScale
+           && a.baseColour == b.baseColour && a.peakHold == b.peakHold && a.punch == b.punch && a.optoRelease == b.optoRelease;
+}
+inline bool operator!= (const StyleTraits& a, const StyleTraits& b) noexcept { return ! (a == b); }
+
 /** The styles, in the order of the style parameter's choices. */
 enum class Style
 {

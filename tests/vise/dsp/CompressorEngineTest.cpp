@@ -835,3 +835,66 @@ TEST (CompressorEngine, TakingOverARunningEngineEndsItsRest)
         ASSERT_EQ (idle.output[0][i], reference.output[0][i]) << i;
 }
 } // namespace
+
+namespace
+{
+// What the settings give (here the auto makeup, which Opto's feedback curve solves for) is kept
+// while they stay: it must follow every change, and an engine that took over another's state at
+// a style change must go on with its own settings' value, not the one it took over.
+TEST (CompressorEngine, AutoMakeupFollowsTheSettingsAndSurvivesATakeover)
+{
+    const auto tone = [] (int i, int)
+    { return 0.3f * std::sin (0.02f * (float) i); };
+    const auto withMakeup = [] (vise::Style style, float threshold)
+    {
+        auto s = plain (vise::styleIndex (style));
+        s.autoMakeup = true;
+        s.threshold = threshold;
+        return s;
+    };
+    const auto madeUp = [&] (vise::Style style, float threshold)
+    {
+        Harness h (withMakeup (style, threshold));
+        h.run (64, tone, {}, 64);
+        return h.engine.getAutoMakeupDb();
+    };
+
+    Harness opto (withMakeup (vise::Style::opto, -30.0f)), clean (withMakeup (vise::Style::clean, -20.0f));
+    opto.run (640, tone, {}, 64);
+    clean.run (640, tone, {}, 64);
+    const auto optoDb = opto.engine.getAutoMakeupDb();
+    ASSERT_NE (optoDb, clean.engine.getAutoMakeupDb());
+
+    opto.engine.copyStateFrom (clean.engine);
+    opto.run (64, tone, {}, 64);
+    EXPECT_EQ (opto.engine.getAutoMakeupDb(), optoDb);
+
+    struct Change
+    {
+        const char* what;
+        void (*apply) (vise::EngineSettings&);
+    };
+    const Change changes[] = {
+        { "threshold", [] (vise::EngineSettings& s)
+          { s.threshold = -12.0f; } },
+        { "ratio", [] (vise::EngineSettings& s)
+          { s.ratio = 8.0f; } },
+        { "range", [] (vise::EngineSettings& s)
+          { s.range = 3.0f; } },
+        { "external sidechain", [] (vise::EngineSettings& s)
+          { s.externalSc = true; } },
+    };
+    for (const auto& change : changes)
+    {
+        Harness h (withMakeup (vise::Style::opto, -30.0f));
+        h.run (640, tone, {}, 64);
+        change.apply (h.settings);
+        h.run (64, tone, {}, 64);
+
+        Harness fresh (h.settings);
+        fresh.run (64, tone, {}, 64);
+        EXPECT_EQ (h.engine.getAutoMakeupDb(), fresh.engine.getAutoMakeupDb()) << change.what;
+        EXPECT_NE (h.engine.getAutoMakeupDb(), madeUp (vise::Style::opto, -30.0f)) << change.what;
+    }
+}
+} // namespace
