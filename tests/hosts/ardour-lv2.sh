@@ -73,13 +73,24 @@ xdotool windowmove --sync "$plugin" 800 100 || true
 editor=$(find_plugin_window 10 "the editor's own window did not appear in Ardour's" "$plugin" 820x600)
 read -r ex ey < <(window_origin "$editor")
 
+# Ctrl+S saves the session (its file's time moves on). Ardour's toolkit learns of its focus from
+# the server after the fact, later on a busy machine: a Ctrl+S it did not take yet is pressed again
+# (keys that went to the editor would fail them all).
 save_session() {
   sleep 0.3
-  local before
+  local before attempt
   before=$(stat -c %Y "$session/session.ardour")
   sleep 1.1
-  xdotool key ctrl+s
-  wait_for 10 "$1" sh -c "[ \$(stat -c %Y '$session/session.ardour') -gt $before ]"
+  for attempt in 1 2 3; do
+    xdotool key ctrl+s
+    local end=$((SECONDS + 4))
+    until [ "$(stat -c %Y "$session/session.ardour")" -gt "$before" ]; do
+      [ $SECONDS -lt $end ] || break
+      sleep 0.2
+    done
+    [ "$(stat -c %Y "$session/session.ardour")" -gt "$before" ] && return 0
+  done
+  fail "$1"
 }
 
 # A click on the history screen, then Space rolls for a second and Space stops.
