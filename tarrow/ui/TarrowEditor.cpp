@@ -467,7 +467,8 @@ void TarrowEditor::settle()
 bool TarrowEditor::fillHostWindow()
 {
     // A wrapper that kept its size when the host refused the editor's (a menu size, a corner drag).
-    if (auto* parent = getParentComponent())
+    // A scaled editor (a host's content scale) is sized by its wrapper through that scale instead.
+    if (auto* parent = getParentComponent(); parent != nullptr && ! isTransformed())
     {
         const auto pw = parent->getWidth(), ph = parent->getHeight();
 
