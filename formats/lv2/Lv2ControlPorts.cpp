@@ -112,7 +112,7 @@ void ControlPorts::stripPatchMessages() noexcept
     if (output == nullptr || patchSet == 0)
         return;
 
-    // Kept events move forward over the dropped ones (each is padded to 8 bytes, as in the spec).
+    // Kept events move forward over the dropped ones (each is padded to 8 bytes, as LV2 atoms are).
     auto* const body = reinterpret_cast<uint8_t*> (&output->body + 1);
     auto* const end = reinterpret_cast<uint8_t*> (&output->body) + output->atom.size;
     auto* kept = body;

@@ -1,4 +1,5 @@
 #include "ControlPorts.h"
+#include "TurtleLines.h"
 
 #include <algorithm>
 #include <map>
@@ -9,19 +10,6 @@ namespace lv2ttl
 {
 namespace
 {
-    using Lines = std::vector<std::string>;
-
-    Lines splitLines (const std::string& text)
-    {
-        Lines lines;
-        std::istringstream in (text);
-        for (std::string line; std::getline (in, line);)
-            lines.push_back (line);
-        return lines;
-    }
-
-    bool startsWith (const std::string& s, const std::string& prefix) { return s.rfind (prefix, 0) == 0; }
-
     /** The body of each "plug:ID a lv2:Parameter" declaration (the lines after its type), by id. */
     std::map<std::string, Lines> declarations (const Lines& lines)
     {

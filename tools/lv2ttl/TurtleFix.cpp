@@ -1,4 +1,5 @@
 #include "TurtleFix.h"
+#include "TurtleLines.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -8,19 +9,6 @@ namespace lv2ttl
 {
 namespace
 {
-    using Lines = std::vector<std::string>;
-
-    Lines splitLines (const std::string& text)
-    {
-        Lines lines;
-        std::istringstream in (text);
-        for (std::string line; std::getline (in, line);)
-            lines.push_back (line);
-        return lines;
-    }
-
-    bool startsWith (const std::string& s, const std::string& prefix) { return s.rfind (prefix, 0) == 0; }
-
     /** The number after `key` in a line such as "\tlv2:minimum -60 ;"; false when absent. */
     bool readNumber (const std::string& line, const std::string& key, double& value)
     {
