@@ -50,7 +50,13 @@ s:save_state ("", false, false, false, false, false)
 close_session ()
 print ("session made")
 LUA
-timeout 120 ardour7-lua "$work/make.lua" >"$work/make.log" 2>&1 || true
+# ardour7-lua itself now and then crashes while it connects to JACK ("Cannot callback the server
+# in notification thread"): making the session is tried again, from nothing.
+for _ in 1 2 3; do
+  rm -rf "$session"
+  timeout 120 ardour7-lua "$work/make.lua" >"$work/make.log" 2>&1 || true
+  grep -q "session made" "$work/make.log" && break
+done
 grep -q "session made" "$work/make.log" || fail "ardour7-lua did not make the session: $(grep -i -m3 'error\|assert' "$work/make.log")"
 
 launch "$work/ardour.log" ardour -n -a "$session/session.ardour"
