@@ -147,3 +147,22 @@ open_jalv_editor() {
   editor=$(find_plugin_window 10 "the editor's own window did not appear in jalv's" "$top" 820x600)
   read -r ex ey < <(window_origin "$editor")
 }
+
+# usage: jalv_save_state FOLDER: jalv saves the values its ports hold into $work/FOLDER
+jalv_save_state() {
+  sleep 0.3
+  xdotool key ctrl+s
+  wait_for 5 "jalv's save dialog did not open" xdotool search --onlyvisible --name "^Save State$"
+  sleep 0.5
+  xdotool key ctrl+l # the location field, which takes a whole path
+  sleep 0.3
+  xdotool type "$work/$1"
+  sleep 0.3
+  xdotool key Return
+  wait_for 10 "jalv did not save its state into $1" test -s "$work/$1/state.ttl"
+}
+
+# usage: saved_port_value FOLDER SYMBOL: the value after the port's symbol in that saved state
+saved_port_value() {
+  awk -v symbol="\"$2\"" '$1 == "lv2:symbol" && $2 == symbol { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/$1/state.ttl"
+}

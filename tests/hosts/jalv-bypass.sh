@@ -10,23 +10,6 @@ host_tool=$2
 open_jalv_editor "$1"
 sleep 0.5
 
-# usage: save_state FOLDER: jalv saves the values its ports hold
-save_state() {
-  sleep 0.3
-  xdotool key ctrl+s
-  wait_for 5 "jalv's save dialog did not open" xdotool search --onlyvisible --name "^Save State$"
-  sleep 0.5
-  xdotool key ctrl+l
-  sleep 0.3
-  xdotool type "$work/$1"
-  sleep 0.3
-  xdotool key Return
-  wait_for 10 "jalv did not save its state into $1" test -s "$work/$1/state.ttl"
-}
-# usage: enabled FOLDER: the enabled port's value in that saved state
-enabled() {
-  awk '$1 == "lv2:symbol" && $2 == "\"enabled\"" { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/$1/state.ttl"
-}
 # The chip's face on the screen, with the pointer away from it (hovering lights it too).
 chip_picture() {
   xdotool mousemove $((ex + 400)) $((ey + 150))
@@ -37,8 +20,8 @@ chip_picture() {
 chip_picture off
 xdotool mousemove $((ex + 763)) $((ey + 585)) click 1
 sleep 1 # many blocks: the wrapper would have put the bypass back from the port by now
-save_state bypassed
-value=$(enabled bypassed)
+jalv_save_state bypassed
+value=$(saved_port_value bypassed enabled)
 [ -n "$value" ] || fail "jalv's state has no enabled port: $(cat "$work/bypassed/state.ttl")"
 awk -v v="$value" 'BEGIN { exit !(v < 0.5) }' || fail "a click on Bypass did not reach jalv's enabled port (it holds $value)"
 chip_picture on
@@ -47,7 +30,7 @@ chip_picture on
 
 xdotool mousemove $((ex + 763)) $((ey + 585)) click 1
 sleep 1
-save_state enabled-again
-value=$(enabled enabled-again)
+jalv_save_state enabled-again
+value=$(saved_port_value enabled-again enabled)
 awk -v v="$value" 'BEGIN { exit !(v > 0.5) }' || fail "a second click on Bypass did not enable the plug-in again (enabled port $value)"
 echo "PASS: the Bypass chip's clicks are jalv's enabled port (0, then 1) and the chip stays on"

@@ -21,27 +21,10 @@ done
 xdotool mouseup 1
 sleep 0.5
 
-save_state() {
-  sleep 0.3
-  xdotool key ctrl+s
-  wait_for 5 "jalv's save dialog did not open" xdotool search --onlyvisible --name "^Save State$"
-  sleep 0.5
-  xdotool key ctrl+l # the location field, which takes a whole path
-  sleep 0.3
-  xdotool type "$work/$1"
-  sleep 0.3
-  xdotool key Return
-  wait_for 10 "jalv did not save its state into $1" test -s "$work/$1/state.ttl"
-}
-save_state saved
+jalv_save_state saved
 
-# The value after the port's symbol in jalv's state file.
-port_value() {
-  awk -v symbol="\"$1\"" '$1 == "lv2:symbol" && $2 == symbol { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/saved/state.ttl"
-}
-
-threshold=$(port_value threshold)
-ratio=$(port_value ratio)
+threshold=$(saved_port_value saved threshold)
+ratio=$(saved_port_value saved ratio)
 [ -n "$threshold" ] || fail "jalv's state has no threshold port: $(cat "$work/saved/state.ttl")"
 awk -v v="$threshold" 'BEGIN { exit !(v > -24.05 && v < -23.95) }' \
   || fail "the Threshold typed in the editor (-24) is not the host's port value ($threshold)"
