@@ -1,5 +1,6 @@
 #include "vise/dsp/CompressorEngine.h"
 
+#include "vise/dsp/DenormalGuard.h"
 #include "vise/dsp/FastMath.h"
 #include "vise/dsp/MeterFeed.h"
 
@@ -48,7 +49,7 @@ void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 
 void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const EngineSettings& s, bool snap, MeterFeed* meter) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalGuard noDenormals;
     const auto haveSidechain = sidechain != nullptr && sidechain->getNumChannels() > 0;
     const auto& block = blockSetup (s, haveSidechain);
     const auto& traits = block.traits;
