@@ -6,6 +6,7 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <dlfcn.h>
 
@@ -88,8 +89,56 @@ struct Component
     bool active = false;
 };
 
+// Interfaces are never deleted through a base: they have no virtual destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+/** One point a block for one parameter, as a host's automation lane sends it. */
+class HostQueue final : public Vst::IParamValueQueue
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return *obj = nullptr, kNoInterface; }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+    tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& v) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        offset = 0;
+        v = value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+    Vst::ParamID id = 0;
+    Vst::ParamValue value = 0.0;
+};
+
+class HostChanges final : public Vst::IParameterChanges
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** obj) override { return *obj = nullptr, kNoInterface; }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getParameterCount() override { return 1; }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? &queue : nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+    HostQueue queue;
+};
+
+#pragma GCC diagnostic pop
+
+/** The id JUCE's wrapper gives a parameter: its id's hash, without the sign bit. */
+Vst::ParamID vst3Id (const char* parameterId)
+{
+    return static_cast<Vst::ParamID> (juce::String (parameterId).hashCode()) & 0x7fffffffu;
+}
+
 /** A host's stereo buffers and what it hands the plug-in each block: the main bus in and out
-    (the sidechain left off) and a playing transport. */
+    (the sidechain left off), a playing transport and, where asked, a threshold that moves. */
 struct HostBlock
 {
     explicit HostBlock (int32 length) : numSamples (length)
@@ -119,9 +168,17 @@ struct HostBlock
         data.processContext = &context;
     }
 
-    /** Fills the input with a tone whose level jumps, so that the compressor works. */
+    void automateThreshold()
+    {
+        changes.queue.id = vst3Id ("threshold");
+        data.inputParameterChanges = &changes;
+    }
+
+    /** Fills the input with a tone whose level jumps, so that the compressor works, and moves
+        an automated threshold. */
     void fill (int64 start)
     {
+        changes.queue.value = 0.2 + 0.6 * static_cast<double> ((start / numSamples) % 50) / 50.0;
         for (int c = 0; c < 2; ++c)
             for (int32 i = 0; i < numSamples; ++i)
             {
@@ -137,6 +194,7 @@ struct HostBlock
     float* outPointers[2] {};
     Vst::AudioBusBuffers inputBus {}, outputBus {};
     Vst::ProcessContext context {};
+    HostChanges changes;
     Vst::ProcessData data {};
 };
 
@@ -152,10 +210,13 @@ TEST (Vst3AudioThread, ProcessingNeverAllocates)
     {
         const char* name;
         int32 length;
+        bool automated;
     };
-    for (const auto& c : { Case { "announced size", announced }, Case { "four times the announced size", 4 * announced } })
+    for (const auto& c : { Case { "announced size", announced, false }, Case { "four times the announced size", 4 * announced, false }, Case { "automated threshold", announced, true } })
     {
         HostBlock block (c.length);
+        if (c.automated)
+            block.automateThreshold();
         int64 position = 0;
         // The first blocks may set up what JUCE's wrapper keeps between blocks.
         for (int b = 0; b < 4; ++b, position += c.length)
