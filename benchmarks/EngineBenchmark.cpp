@@ -40,7 +40,7 @@ enum Signal
 // A -12 dBFS 1 kHz sine against threshold -30 dB at 2:1: about 9 dB of steady reduction in
 // every style (the feedback styles settle at the same figure at 2:1). The moving signal swings
 // its level by about 8 dB every few seconds, so the envelopes and the release stretch never settle.
-void runEngine (benchmark::State& state, int style, float colour, Signal signal, double fs)
+void runEngine (benchmark::State& state, int style, float colour, Signal signal, double fs, int channels = 2)
 {
     vise::EngineSettings s;
     s.style = style;
@@ -57,7 +57,7 @@ void runEngine (benchmark::State& state, int style, float colour, Signal signal,
 
     // Generated once, so the measured loop only copies.
     constexpr int length = 400 * blockSize;
-    juce::AudioBuffer<float> source (2, length), buffer (2, blockSize);
+    juce::AudioBuffer<float> source (2, length), buffer (channels, blockSize);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < length; ++i)
         {
@@ -69,7 +69,7 @@ void runEngine (benchmark::State& state, int style, float colour, Signal signal,
     int position = 0;
     auto next = [&]
     {
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             buffer.copyFrom (ch, 0, source, ch, position, blockSize);
         position = (position + blockSize) % length;
     };
@@ -98,6 +98,12 @@ void runEngine (benchmark::State& state, int style, float colour, Signal signal,
 void engine (benchmark::State& state)
 {
     runEngine (state, static_cast<int> (state.range (0)), static_cast<float> (state.range (1)), static_cast<Signal> (state.range (2)), rate);
+}
+
+// A mono engine: per_frame is then the time per mono sample, to set against the stereo rows.
+void engineMono (benchmark::State& state)
+{
+    runEngine (state, static_cast<int> (state.range (0)), static_cast<float> (state.range (1)), steady, rate, 1);
 }
 
 // One engine at a host rate (in Hz), steady: core_share is the share of a core a second of
@@ -247,6 +253,7 @@ void styles (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (engine)->Apply (styles);
+BENCHMARK (engineMono)->ArgNames ({ "style", "colour" })->Args ({ 0, 0 })->Args ({ 0, 50 })->Args ({ 3, 0 })->Args ({ 4, 0 })->ComputeStatistics ("min", fastest);
 BENCHMARK (engineAtRate)->ArgNames ({ "style", "colour", "rate" })->Args ({ 4, 50, 48000 })->Args ({ 4, 50, 96000 })->Args ({ 4, 50, 192000 })->Args ({ 0, 50, 192000 })->ComputeStatistics ("min", fastest);
 BENCHMARK (harmonicStage)->ArgNames ({ "oversampling", "perSample" })->Args ({ 3, 0 })->Args ({ 2, 0 })->Args ({ 2, 1 })->ComputeStatistics ("min", fastest);
 BENCHMARK (juceOversampledColour)->Name ("engine_reference/juce_oversampling_8x_colour")->ComputeStatistics ("min", fastest);

@@ -13,16 +13,22 @@ void processorBlock (benchmark::State& state)
     processor.setRateAndBufferSizeDetails (48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    // Fresh noise in every block (a block processed again and again in place falls towards
+    // silence, which the engine skips), drawn once so that the loop only copies.
+    constexpr int sourceLength = 1 << 16;
+    juce::AudioBuffer<float> source (2, sourceLength), buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (1);
-
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+        for (int i = 0; i < sourceLength; ++i)
+            source.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
 
+    int position = 0;
     for (auto _ : state)
     {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, source, ch, position, blockSize);
+        position = (position + blockSize) % (sourceLength - blockSize);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -33,5 +39,5 @@ void processorBlock (benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (processorBlock)->Arg (16)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (processorBlock)->Arg (16)->Arg (32)->Arg (64)->Arg (256)->Arg (512);
 } // namespace

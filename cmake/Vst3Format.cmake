@@ -9,6 +9,11 @@ set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plug
 set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}
     APPEND PROPERTY COMPILE_DEFINITIONS dispatchNextMessageOnSystemQueue=corvelDispatchNextMessage)
+# Its audio thread reads the buses' channel mappings in place instead of copying them (an allocation
+# per bus and block): formats/vst3/shim stands before JUCE's modules for that source only.
+set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+    DIRECTORY ${CMAKE_SOURCE_DIR}
+    APPEND PROPERTY COMPILE_OPTIONS -I${CMAKE_SOURCE_DIR}/formats/vst3/shim)
 
 set(CORVEL_VST3_GUARD_SOURCES
     ${CMAKE_SOURCE_DIR}/formats/vst3/ChunkTrailer.cpp

@@ -16,19 +16,30 @@ void LevelMeterSource::addBlock (const juce::AudioBuffer<float>& block) noexcept
 
     for (int c = 0; c < numChannels; ++c)
     {
+        // Four running peaks and sums side by side: one each would make every sample wait for
+        // the last one's addition.
+        constexpr int lanes = 4;
         const auto* data = block.getReadPointer (c);
-        float p = 0.0f;
-        double sum = 0.0;
+        float p[lanes] {};
+        double sum[lanes] {};
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + lanes <= n; i += lanes)
+            for (int l = 0; l < lanes; ++l)
+            {
+                const auto x = data[i + l];
+                p[l] = juce::jmax (p[l], std::abs (x));
+                sum[l] += static_cast<double> (x) * static_cast<double> (x);
+            }
+        for (; i < n; ++i)
         {
-            p = juce::jmax (p, std::abs (data[i]));
-            sum += static_cast<double> (data[i]) * static_cast<double> (data[i]);
+            p[0] = juce::jmax (p[0], std::abs (data[i]));
+            sum[0] += static_cast<double> (data[i]) * static_cast<double> (data[i]);
         }
 
         const auto index = static_cast<size_t> (c);
-        added.peak[index] = p;
-        added.sumSquares[index] = sum;
+        added.peak[index] = juce::jmax (juce::jmax (p[0], p[1]), juce::jmax (p[2], p[3]));
+        added.sumSquares[index] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
     }
 
     // Only the short merge runs inside the record, so a reader waits for at most that.

@@ -4,6 +4,7 @@
 #include "tarrow/presets/FactoryPreset.h"
 #include "tarrow/presets/PresetManager.h"
 #include "tarrow/presets/ProductRules.h"
+#include "tarrow/processor/CoarseClock.h"
 #include "tarrow/processor/CrossfadeDelay.h"
 #include "tarrow/processor/LevelMeterSource.h"
 #include "tarrow/processor/LoudnessMatch.h"
@@ -141,7 +142,7 @@ protected:
     static constexpr int latencyPollMs = 50;
 
     /** A monotonic millisecond clock with 32-bit wrap-around; tests replace it to simulate pauses. */
-    virtual juce::uint32 millisecondClock() const { return juce::Time::getMillisecondCounter(); }
+    virtual juce::uint32 millisecondClock() const { return coarseMilliseconds(); }
 
     /** Set for the `processDsp` call that follows a prepare, reset or pause. */
     bool snapDsp = true;

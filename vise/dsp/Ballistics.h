@@ -120,7 +120,7 @@ public:
     /** What `samples` of silence do to a settled state: only the memory of long compression fades. */
     void rest (BallisticsState& s, int samples) const noexcept
     {
-        for (int i = 0; i < samples; ++i)
+        for (int i = 0; i < samples && s.longCompression != 0.0f; ++i)
             s.longCompression = s.longCompression * longDownCoef;
     }
 

@@ -1,5 +1,6 @@
 #include "vise/dsp/CompressorEngine.h"
 
+#include "vise/dsp/DenormalGuard.h"
 #include "vise/dsp/FastMath.h"
 #include "vise/dsp/MeterFeed.h"
 
@@ -48,7 +49,7 @@ void CompressorEngine::copyStateFrom (const CompressorEngine& o) noexcept
 
 void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain, const EngineSettings& s, bool snap, MeterFeed* meter) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalGuard noDenormals;
     const auto haveSidechain = sidechain != nullptr && sidechain->getNumChannels() > 0;
     const auto& block = blockSetup (s, haveSidechain);
     const auto& traits = block.traits;
@@ -92,11 +93,12 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         return;
     }
 
-    // Silence keeps the mean square falling (and nothing else in the detector moving).
+    // Silence keeps the mean square falling (and nothing else in the detector moving), until
+    // it has fallen to zero, where it stays.
     for (int j = 0; j < n; ++j)
     {
         auto ms = live.detector.meanSquare[j];
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples && ms != 0.0f; ++i)
             ms = ms * detector.meanSquareCoef;
         live.detector.meanSquare[j] = ms;
     }
@@ -156,7 +158,17 @@ int CompressorEngine::trailingSilence (const juce::AudioBuffer<float>& main, con
     const auto numSamples = main.getNumSamples();
     const auto trailing = [] (const float* x, int count) noexcept
     {
+        // Whole groups first, each tested without a branch per sample; then sample by sample.
+        constexpr int group = 8;
         auto i = count;
+        for (; i >= group; i -= group)
+        {
+            bool silent = true;
+            for (int k = 1; k <= group; ++k)
+                silent &= x[i - k] == 0.0f;
+            if (! silent)
+                break;
+        }
         while (i > 0 && x[i - 1] == 0.0f)
             --i;
         return count - i;

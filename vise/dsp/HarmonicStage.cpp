@@ -3,6 +3,7 @@
 #include "vise/dsp/EngineBlock.h"
 #include "vise/dsp/FastMath.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace vise
@@ -102,12 +103,34 @@ void HarmonicStage::oversample (float* const* channels, int n, int count, DriveA
         lanes[(size_t) i] = Lanes::of (channels[0][i], n > 1 ? channels[1][i] : 0.0f);
 
     // Both channels side by side: shaped in one pass. The fixed count lets the compiler unroll
-    // the waveshaper into whole vectors.
-    cascades[(size_t) selected - 1].process (lanes.data(), lanes.data(), count, *scratch, [&] (float* pairs, auto numValues, int i) noexcept VISE_INLINE_LAMBDA
-                                             {
+    // the waveshaper into whole vectors. One channel at 8x and above shapes its own values alone
+    // (its second lane carries silence, which the filters keep silent and nobody reads); with
+    // fewer, gathering them costs more than shaping the silence.
+    auto& cascade = cascades[(size_t) selected - 1];
+    const auto shapeOneSample = [&] (float* pairs, auto numValues, int i, auto oneChannel) noexcept VISE_INLINE_LAMBDA
+    {
         constexpr auto values = static_cast<size_t> (decltype (numValues)::value);
         const auto [dkValue, normValue] = driveAt (i);
-        shape (pairs, values, dkValue, normValue); });
+        if constexpr (decltype (oneChannel)::value && values >= 16)
+        {
+            float own[values / 2];
+            for (size_t v = 0; v < values / 2; ++v)
+                own[v] = pairs[2 * v];
+            shape (own, values / 2, dkValue, normValue);
+            for (size_t v = 0; v < values / 2; ++v)
+                pairs[2 * v] = own[v];
+        }
+        else
+        {
+            shape (pairs, values, dkValue, normValue);
+        }
+    };
+    if (n > 1)
+        cascade.process (lanes.data(), lanes.data(), count, *scratch, [&] (float* pairs, auto numValues, int i) noexcept VISE_INLINE_LAMBDA
+                         { shapeOneSample (pairs, numValues, i, std::false_type()); });
+    else
+        cascade.process (lanes.data(), lanes.data(), count, *scratch, [&] (float* pairs, auto numValues, int i) noexcept VISE_INLINE_LAMBDA
+                         { shapeOneSample (pairs, numValues, i, std::true_type()); });
 
     for (int i = 0; i < count; ++i)
     {

@@ -67,7 +67,8 @@ public:
             // The envelopes only fall, so a run's maxima are their values after its first sample.
             inputMax = std::max (inputMax, inputEnv * decay);
             outputMax = std::max (outputMax, outputEnv * decay);
-            for (int k = 0; k < run; ++k)
+            // Once both have fallen to zero they stay there.
+            for (int k = 0; k < run && (inputEnv != 0.0f || outputEnv != 0.0f); ++k)
             {
                 inputEnv *= decay;
                 outputEnv *= decay;
