@@ -220,9 +220,12 @@ TEST (CompressorEngine, VintageAttackScalingAndFloor)
     {
         float attack;
         int samples;
+        float timeConstant;
     };
-    // 0.01 ms * 0.3 is floored to 0.1 ms = 4.8 samples; 10 ms * 0.3 = 3 ms = 144 samples.
-    for (const auto c : { Case { 0.01f, 5 }, Case { 10.0f, 144 } })
+    // 0.01 ms * 0.3 is floored to 0.1 ms = 4.8 samples (unfloored, 24 samples would reach 6.05 dB,
+    // not 4.95); 10 ms * 0.3 = 3 ms = 144 samples. The envelope is applied through two one-pole
+    // stages of 0.25 ms (12 samples).
+    for (const auto c : { Case { 0.01f, 24, 4.8f }, Case { 10.0f, 144, 144.0f } })
     {
         auto s = plain (vise::styleIndex (vise::Style::vintage));
         s.externalSc = true;
@@ -231,8 +234,16 @@ TEST (CompressorEngine, VintageAttackScalingAndFloor)
         s.attack = c.attack;
         Harness h (s);
         h.run (c.samples, steady (level), steady (level));
-        const auto timeConstant = c.attack < 1.0f ? 4.8f : 144.0f;
-        EXPECT_NEAR (h.gr[0].back(), 10.0f * (1.0f - std::exp (-(float) c.samples / timeConstant)), 0.05f) << c.attack;
+
+        const auto attack = std::exp (-1.0f / c.timeConstant), stage = std::exp (-1.0f / 12.0f);
+        float envelope = 0.0f, first = 0.0f, applied = 0.0f;
+        for (int i = 0; i < c.samples; ++i)
+        {
+            envelope = (envelope - 10.0f) * attack + 10.0f;
+            first = (first - envelope) * stage + envelope;
+            applied = (applied - first) * stage + first;
+        }
+        EXPECT_NEAR (h.gr[0].back(), applied, 0.05f) << c.attack;
     }
 }
 
@@ -246,6 +257,24 @@ TEST (CompressorEngine, SwitchingAutoReleaseKeepsTheGain)
     h.run (960, {}); // releasing
     const auto before = h.gr[0].back();
     h.settings.autoRelease = true;
+    h.run (1, {});
+    EXPECT_NEAR (h.gr[0].back(), before, 0.01f);
+}
+
+// Vintage band-limits the envelope it applies; coming back to it after another style, those
+// stages start from the envelope, not from what they held when Vintage last ran.
+TEST (CompressorEngine, ReturningToVintageKeepsTheGain)
+{
+    auto s = plain (vise::styleIndex (vise::Style::vintage));
+    s.threshold = -40.0f;
+    s.ratio = 2.0f;
+    Harness h (s);
+    h.run (4800, steady (level));
+    ASSERT_GT (h.gr[0].back(), 5.0f);
+    h.settings.style = vise::styleIndex (vise::Style::clean);
+    h.run (24000, {}, {}, 480); // Clean releases in silence
+    const auto before = h.gr[0].back();
+    h.settings.style = vise::styleIndex (vise::Style::vintage);
     h.run (1, {});
     EXPECT_NEAR (h.gr[0].back(), before, 0.01f);
 }
