@@ -52,6 +52,10 @@ public:
         below the tone (a 15 kHz tone at 44.1 kHz: the sixth harmonic of its magnitude at 1.8 kHz);
         applied as it moves, the gain would put that beside the tone (16.8 and 13.2 kHz). */
     static constexpr float vintageBandLimitMs = 0.25f;
+    /** ...which hold back only its smallest movements, the ripple: a stage goes faster by its
+        own speed for every this much it lags behind, so a movement of a tenth of a dB passes at
+        once and an attack is not slowed (a linear stage let a hit through 3.7 dB louder). */
+    static constexpr float vintageBandLimitDoublingDb = 0.01f;
     /** The smoothed attack knob never goes below this. */
     static constexpr float minAttackMs = 0.001f;
 
@@ -242,8 +246,13 @@ private:
         if (! allPaths || ! bandLimit)
             return s.envelope[j];
         auto& stage = s.bandLimited;
-        stage[0][j] = follow (stage[0][j], s.envelope[j], bandLimitCoef);
-        stage[1][j] = follow (stage[1][j], stage[0][j], bandLimitCoef);
+        const auto toward = [this] (float y, float x) noexcept
+        {
+            const auto a = std::min (1.0f, bandLimitStep + bandLimitSense * std::abs (x - y));
+            return y + a * (x - y);
+        };
+        stage[0][j] = toward (stage[0][j], s.envelope[j]);
+        stage[1][j] = toward (stage[1][j], stage[0][j]);
         return stage[1][j];
     }
 
@@ -262,7 +271,8 @@ private:
         oneMsCoef = coefficient (punchSlowCollapseMs, fs);
         oneSecondCoef = coefficient (optoSlowMs, fs);
         bandLimit = fastFeedback();
-        bandLimitCoef = coefficient (vintageBandLimitMs, fs);
+        bandLimitStep = 1.0f - coefficient (vintageBandLimitMs, fs);
+        bandLimitSense = bandLimitStep / vintageBandLimitDoublingDb;
     }
 
     // Vintage: a feedback design with grit, whose attack is scaled far down.
@@ -391,7 +401,7 @@ private:
     int punchHoldSamples = 0;
     float oneMsCoef = 0.0f, oneSecondCoef = 0.0f;
     bool bandLimit = false;
-    float bandLimitCoef = 0.0f;
+    float bandLimitStep = 0.0f, bandLimitSense = 0.0f;
     Release release;
 };
 } // namespace vise

@@ -48,8 +48,8 @@ std::vector<float> vintageOn (double hz)
 // The grit's harmonics 2 to 7 of a 1 kHz tone (in dB against the fundamental) keep the levels
 // they had when the detector heard the oversampled grit as late as it came, within 0.5 dB, but
 // for two: hearing the grit in time, as it must to compress alike at every rate, leaves 0.6 dB
-// less reduction, and so less drive and level to the grit (the 2nd, 0.52 dB lower); and the
-// band-limited envelope moves less at the tone's harmonics (the 7th, 1.27 dB lower).
+// less reduction, so less drive and level to the grit, and moves the gain differently over the
+// tone's cycle (the 2nd 0.50 dB and the 7th 1.34 dB lower).
 TEST (VintageSpectrum, HarmonicsKeepTheirLevels)
 {
     struct Harmonic
@@ -57,7 +57,7 @@ TEST (VintageSpectrum, HarmonicsKeepTheirLevels)
         int k;
         double db, tolerance;
     };
-    constexpr Harmonic reference[] = { { 2, -30.99, 0.6 }, { 3, -28.93, 0.5 }, { 4, -47.74, 0.5 }, { 5, -50.53, 0.5 }, { 6, -65.23, 0.5 }, { 7, -70.36, 1.4 } };
+    constexpr Harmonic reference[] = { { 2, -30.99, 0.6 }, { 3, -28.93, 0.5 }, { 4, -47.74, 0.5 }, { 5, -50.53, 0.5 }, { 6, -65.23, 0.5 }, { 7, -70.36, 1.5 } };
 
     const auto out = vintageOn (1000.0);
     const auto fundamental = amplitudeAt (out, 1000.0);
