@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+
 using namespace engine_test;
 using vise::EngineSettings;
 
@@ -624,21 +627,33 @@ SineRun steadySine (int style, double fs, double hz, float colour = 0.0f)
 
 double toDecibels (double ratio) { return 20.0 * std::log10 (ratio); }
 
+// Vintage's gain on the tones of toneHz at 44.1 kHz as producers know it, from the engine whose
+// detector heard the grit one sample late there (in dB, measured as steadySine is).
+constexpr double vintageGainAt44k1Db[] = { -9.1107, -9.1429, -9.6414, -10.5256, -10.2548 };
+
 // A mix rendered at 96 kHz must sound as it did at 44.1 kHz: in every style the steady gain on a
-// sine is the same at every host rate, within 0.05 dB of the 48 kHz one, from 100 Hz to 10 kHz.
+// sine is the same at every host rate, within 0.05 dB, from 100 Hz to 10 kHz: Vintage's that of
+// its 44.1 kHz sound, the other styles' their 48 kHz one.
 TEST (EngineRates, SteadyGainIsTheSameAtEveryRate)
 {
     for (int style = 0; style < vise::numStyles; ++style)
-        for (const auto hz : toneHz)
+        for (size_t t = 0; t < std::size (toneHz); ++t)
         {
+            const auto hz = toneHz[t];
             const auto gainAt = [&] (double fs)
             {
                 const auto h = steadySine (style, fs, hz);
                 return toDecibels (amplitudeOver (h.out, fs, hz) / amplitudeOver (h.in, fs, hz));
             };
-            const auto reference = gainAt (48000.0);
+            const auto vintage = style == vise::styleIndex (vise::Style::vintage);
+            const auto reference = vintage ? vintageGainAt44k1Db[t] : gainAt (48000.0);
             for (const auto fs : hostRates)
-                EXPECT_NEAR (gainAt (fs), reference, 0.05) << "style " << style << ", " << hz << " Hz at " << fs << " Hz";
+            {
+                const auto db = gainAt (fs);
+                if (vintage)
+                    std::printf ("Vintage %.0f Hz at %.0f Hz: %.4f dB (%+.4f)\n", hz, fs, db, db - reference);
+                EXPECT_NEAR (db, reference, 0.05) << "style " << style << ", " << hz << " Hz at " << fs << " Hz";
+            }
         }
 }
 
