@@ -19,6 +19,10 @@ struct BallisticsState
     int punchHold[2] {}, rearmCount[2] {};
     bool armed[2] { true, true };
     float longCompression = 0.0f, lastTargetGr = 0.0f;
+    /** Vintage: the envelope through the two stages that band-limit it (stage, channel); the
+        second is what is applied. Zero while another style runs (bandLimiting false). */
+    float bandLimited[2][2] {};
+    bool bandLimiting = false;
 };
 
 /** Turns target reductions into applied reductions, one sample at a time: the plain attack and
@@ -43,6 +47,15 @@ public:
     static constexpr float optoSlowMs = 1000.0f, optoLinger = 0.5f;
     /** Vintage's fast feedback attack never goes below this. */
     static constexpr float vintageMinAttackMs = 0.1f;
+    /** Vintage's envelope passes two one-pole stages of this time constant before it is applied.
+        Its fast detector reads the samples' magnitudes, whose pattern on a high tone folds back
+        below the tone (a 15 kHz tone at 44.1 kHz: the sixth harmonic of its magnitude at 1.8 kHz);
+        applied as it moves, the gain would put that beside the tone (16.8 and 13.2 kHz). */
+    static constexpr float vintageBandLimitMs = 0.25f;
+    /** ...which hold back only its smallest movements, the ripple: a stage goes faster by its
+        own speed for every this much it lags behind, so a movement of a tenth of a dB passes at
+        once and an attack is not slowed (a linear stage let a hit through 3.7 dB louder). */
+    static constexpr float vintageBandLimitDoublingDb = 0.01f;
     /** The smoothed attack knob never goes below this. */
     static constexpr float minAttackMs = 0.001f;
 
@@ -104,7 +117,8 @@ public:
         if (attackMs.isRamping() || s.lastTargetGr > limitDb)
             return false;
         for (int j = 0; j < n; ++j)
-            if (s.envelope[j] > limitDb || s.slowEnvelope[j] > limitDb || s.gainReduction[j] > limitDb || s.punchHold[j] != 0 || ! s.armed[j])
+            if (s.envelope[j] > limitDb || s.slowEnvelope[j] > limitDb || s.gainReduction[j] > limitDb || s.punchHold[j] != 0 || ! s.armed[j]
+                || s.bandLimited[0][j] > limitDb || s.bandLimited[1][j] > limitDb)
                 return false;
         return true;
     }
@@ -113,7 +127,7 @@ public:
     static void settle (BallisticsState& s) noexcept
     {
         for (int j = 0; j < 2; ++j)
-            s.envelope[j] = s.slowEnvelope[j] = s.gainReduction[j] = 0.0f;
+            s.envelope[j] = s.slowEnvelope[j] = s.gainReduction[j] = s.bandLimited[0][j] = s.bandLimited[1][j] = 0.0f;
         s.lastTargetGr = 0.0f;
     }
 
@@ -122,6 +136,25 @@ public:
     {
         for (int i = 0; i < samples && s.longCompression != 0.0f; ++i)
             s.longCompression = s.longCompression * longDownCoef;
+    }
+
+    /** Vintage after another style starts its band-limiting stages at the envelope, so the gain
+        does not jump; another style after Vintage clears them. Call after setup. */
+    void continueBandLimit (BallisticsState& s) const noexcept
+    {
+        if (s.bandLimiting == bandLimit)
+            return;
+        for (auto& stage : s.bandLimited)
+            for (int j = 0; j < 2; ++j)
+                stage[j] = bandLimit ? s.envelope[j] : 0.0f;
+        s.bandLimiting = bandLimit;
+    }
+
+    /** The envelope as applied, which drives the grit: band-limited in Vintage. */
+    template <typename State>
+    const float* appliedEnvelope (const State& s) const noexcept
+    {
+        return bandLimit ? s.bandLimited[1] : s.envelope;
     }
 
     const EngineSmoother& getAttackSmoother() const noexcept { return attackMs; }
@@ -184,12 +217,12 @@ public:
             {
                 env = follow (env, t, t > env ? attackCoef : autoFastCoef);
                 slowStage (env, slow);
-                gr = std::max (env, slow);
+                gr = std::max (applied<allPaths> (s, j), slow);
             }
             else
             {
                 env = follow (env, t, t > env ? attackCoef : release.coef);
-                gr = env;
+                gr = applied<allPaths> (s, j);
             }
 
             s.gainReduction[j] = gr;
@@ -205,6 +238,24 @@ private:
     // The one-pole step y towards x with coefficient c.
     static float follow (float y, float x, float c) noexcept { return (y - x) * c + x; }
 
+    // Channel j's envelope as it is applied: in Vintage through its two band-limiting stages
+    // (Vintage takes the per-sample path, with allPaths).
+    template <bool allPaths, typename State>
+    VISE_FORCE_INLINE float applied (State& s, int j) const noexcept
+    {
+        if (! allPaths || ! bandLimit)
+            return s.envelope[j];
+        auto& stage = s.bandLimited;
+        const auto toward = [this] (float y, float x) noexcept
+        {
+            const auto a = std::min (1.0f, bandLimitStep + bandLimitSense * std::abs (x - y));
+            return y + a * (x - y);
+        };
+        stage[0][j] = toward (stage[0][j], s.envelope[j]);
+        stage[1][j] = toward (stage[1][j], stage[0][j]);
+        return stage[1][j];
+    }
+
     static float fastCoefficient (float ms, float fs) noexcept
     {
         return ms > 0.0f ? fastmath::exp (-1.0f / (ms * 0.001f * fs)) : 0.0f;
@@ -219,13 +270,19 @@ private:
         longDownCoef = coefficient (longFallMs, fs);
         oneMsCoef = coefficient (punchSlowCollapseMs, fs);
         oneSecondCoef = coefficient (optoSlowMs, fs);
+        bandLimit = fastFeedback();
+        bandLimitStep = 1.0f - coefficient (vintageBandLimitMs, fs);
+        bandLimitSense = bandLimitStep / vintageBandLimitDoublingDb;
     }
+
+    // Vintage: a feedback design with grit, whose attack is scaled far down.
+    bool fastFeedback() const noexcept { return traits.feedback && traits.grit > 0.0f; }
 
     void setAttack (float a) noexcept
     {
         attackApplied = a;
         auto attackEff = traits.attackScale * a;
-        if (traits.feedback && traits.grit > 0.0f)
+        if (fastFeedback())
             attackEff = std::max (vintageMinAttackMs, attackEff);
         attackCoef = coefficient (attackEff, fs);
         punchClampCoef = coefficient (punchClampScale * a, fs);
@@ -343,6 +400,8 @@ private:
     float punchClampCoef = 0.0f;
     int punchHoldSamples = 0;
     float oneMsCoef = 0.0f, oneSecondCoef = 0.0f;
+    bool bandLimit = false;
+    float bandLimitStep = 0.0f, bandLimitSense = 0.0f;
     Release release;
 };
 } // namespace vise

@@ -61,6 +61,7 @@ void CompressorEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
         live.detector.filter.setCutoff (s.scHighPass);
 
     ballistics.setup (s, traits, snap);
+    ballistics.continueBandLimit (live.ballistics);
     if (s.autoRelease != autoReleaseSeen)
     {
         Ballistics::continueAfterReleaseModeChange (live.ballistics);
@@ -383,7 +384,7 @@ void CompressorEngine::runSamples (const BlockBuffers& buf, const Detector& dete
                 }
             }
 
-            output.sample<n> (buf, i, lastGain, sampleGainDb, L.ballistics.envelope, L.previousOutput, meter);
+            output.sample<n> (buf, i, lastGain, sampleGainDb, ballistics.appliedEnvelope (L.ballistics), L.previousOutput, meter);
         } });
 }
 } // namespace vise

@@ -49,6 +49,7 @@ void HarmonicStage::prepare (double sampleRate)
 
     constexpr double dcCutoffHz = 5.0, twoPi = 6.283185307179586;
     dcCoefficient = static_cast<float> (std::exp (-twoPi * dcCutoffHz / sampleRate));
+    estimateDelay.setDelay (0.0);
     reset();
 }
 
@@ -212,7 +213,10 @@ void HarmonicStage::process (float* values, int n) noexcept
 void HarmonicStage::estimate (float* values, int n) noexcept
 {
     n = std::min (n, 2);
-    float shaped[2] = { values[0], n > 1 ? values[1] : 0.0f };
+    float shaped[2] = {};
+    for (int j = 0; j < n; ++j)
+        shaped[j] = estimateDelay.push (j, values[j]);
+    estimateDelay.advance();
     shape (shaped, 2, dk, norm);
     for (int j = 0; j < n; ++j)
         values[j] = bias != 0.0f ? blockDc (shaped[j], estimateDc[j], dcCoefficient) : shaped[j];
@@ -227,6 +231,7 @@ void HarmonicStage::reset() noexcept
         st[0] = st[1] = 0.0f;
     for (auto& st : estimateDc)
         st[0] = st[1] = 0.0f;
+    estimateDelay.clear();
 }
 
 bool HarmonicStage::isSettled (float limit) const noexcept
@@ -237,6 +242,6 @@ bool HarmonicStage::isSettled (float limit) const noexcept
         for (const auto& channel : *st)
             if (std::abs (channel[0]) > limit || std::abs (channel[1]) > limit)
                 return false;
-    return true;
+    return estimateDelay.isSettled (limit);
 }
 } // namespace vise

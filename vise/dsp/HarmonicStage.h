@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vise/dsp/EngineBlock.h"
+#include "vise/dsp/FractionalDelay.h"
 #include "vise/dsp/HalfBandCascade.h"
 
 #include <algorithm>
@@ -38,14 +39,18 @@ public:
     void processBlock (float* const* channels, int n, int numSamples) noexcept;
 
     /** A cheap stand-in for what the oversampled stage adds, for a detector to hear: the
-        residual of n channel values at the base rate, with its own DC blocker, at once. Heard
-        as late as the oversampled residual comes, it would move a feedback detector by a time
-        that shrinks as the rate rises, and the gain with it. */
+        residual of n channel values at the base rate, with its own DC blocker, of the values
+        given setEstimateDelay() samples ago (between samples, interpolated). */
     void estimate (float* values, int n) noexcept;
+    /** How late the estimate hears its input, in samples at the base rate (0 after prepare). A
+        feedback detector that hears it a fixed time late compresses alike at every rate; as late
+        as the oversampled residual comes, a time that shrinks as the rate rises, it would not. */
+    void setEstimateDelay (double samples) noexcept { estimateDelay.setDelay (samples); }
 
-    /** Filters and DC blockers. */
+    /** Filters, DC blockers and the estimate's delay. */
     void reset() noexcept;
-    /** Silence in now gives silence out, within `limit`: every filter and DC blocker has decayed. */
+    /** Silence in now gives silence out, within `limit`: every filter, DC blocker and delayed
+        value has decayed. */
     bool isSettled (float limit) const noexcept;
 
     int getLatency() const noexcept { return latency; }
@@ -70,6 +75,7 @@ private:
     bool biased = false;
     float dcCoefficient = 0.0f;
     float dcState[2][2] {}, estimateDc[2][2] {};
+    FractionalDelay estimateDelay;
     int latency = 0;
     std::array<HalfBandCascade::Lanes, chunkSize> lanes {};
     std::unique_ptr<HalfBandCascade::Scratch> scratch;

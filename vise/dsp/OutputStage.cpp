@@ -23,6 +23,7 @@ void OutputStage::prepare (double newSampleRate, const EngineSettings& settings)
     shapeGrit (styleTraits (Style::vintage).grit);
     gritStage.setDrive (std::pow (10.0f, gritDriveDb / 20.0f));
     gritStage.setBias (gritBias);
+    gritStage.setEstimateDelay (gritHeardLateSeconds * newSampleRate);
     gritActive = styleTraits (settings.style).grit > 0.0f;
 
     colourStage.prepare (newSampleRate);

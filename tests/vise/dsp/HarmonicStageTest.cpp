@@ -40,39 +40,51 @@ TEST (HarmonicStage, ResidualOfASmallSignalIsTheQuadraticTerm)
 
 // The stand-in a feedback detector hears: the grit's residual at the base rate, derived by hand
 // (s(x) = (tanh (dk x + b) - tanh b) / ((1 - tanh^2 b) dk), residual (s(x) - x) (1 - a), then
-// the 5 Hz DC blocker), at once rather than as late as the oversampled residual, per channel,
-// and nothing for silence.
-TEST (HarmonicStage, EstimateIsTheBaseRateResidualAtOnce)
+// the 5 Hz DC blocker), of the input given its estimate delay ago (at once after prepare, not as
+// late as the oversampled residual), per channel, and nothing for silence.
+TEST (HarmonicStage, EstimateIsTheBaseRateResidualOfTheInputItsDelayAgo)
 {
     constexpr double fs = 48000.0;
     constexpr float a = 0.35f, k = 1.7f, drive = 2.0f, bias = 0.15f;
-    vise::HarmonicStage stage;
-    stage.prepare (fs);
-    stage.select (2);
-    stage.setShape (a, k);
-    stage.setDrive (drive);
-    stage.setBias (bias);
-    ASSERT_GT (stage.getLatency(), 0);
-
     const auto dk = drive * k, tb = std::tanh (bias), norm = 1.0f / ((1.0f - tb * tb) * dk);
     const auto r = (float) std::exp (-juce::MathConstants<double>::twoPi * 5.0 / fs);
-    float dc[2][2] {};
-    for (int i = 0; i < 200; ++i)
+    const auto input = [] (int i, int j)
     {
-        const float x[2] = { i == 0 ? 0.0f : 0.6f * std::sin (0.3f * (float) i), -0.4f * std::cos (0.2f * (float) i) };
-        float values[2] = { x[0], x[1] };
-        stage.estimate (values, 2);
-        for (int j = 0; j < 2; ++j)
+        if (i < 0)
+            return 0.0f;
+        return j == 0 ? (i == 0 ? 0.0f : 0.6f * std::sin (0.3f * (float) i)) : -0.4f * std::cos (0.2f * (float) i);
+    };
+
+    for (const auto late : { 0, 3 })
+    {
+        vise::HarmonicStage stage;
+        stage.prepare (fs);
+        stage.select (2);
+        stage.setShape (a, k);
+        stage.setDrive (drive);
+        stage.setBias (bias);
+        ASSERT_GT (stage.getLatency(), 0);
+        if (late > 0)
+            stage.setEstimateDelay (late);
+
+        float dc[2][2] {};
+        for (int i = 0; i < 200; ++i)
         {
-            const auto residual = ((std::tanh (dk * x[j] + bias) - tb) * norm - x[j]) * (1.0f - a);
-            const auto expected = (residual - dc[j][0]) + r * dc[j][1];
-            dc[j][0] = residual;
-            dc[j][1] = expected;
-            ASSERT_NEAR (values[j], expected, 2e-5f) << "channel " << j << ", sample " << i;
-        }
-        if (i == 0)
-        {
-            EXPECT_EQ (values[0], 0.0f) << "silence shapes to nothing";
+            float values[2] = { input (i, 0), input (i, 1) };
+            stage.estimate (values, 2);
+            for (int j = 0; j < 2; ++j)
+            {
+                const auto x = input (i - late, j);
+                const auto residual = ((std::tanh (dk * x + bias) - tb) * norm - x) * (1.0f - a);
+                const auto expected = (residual - dc[j][0]) + r * dc[j][1];
+                dc[j][0] = residual;
+                dc[j][1] = expected;
+                ASSERT_NEAR (values[j], expected, 2e-5f) << "late " << late << ", channel " << j << ", sample " << i;
+            }
+            if (i <= late)
+            {
+                EXPECT_EQ (values[0], 0.0f) << "silence shapes to nothing, late " << late;
+            }
         }
     }
 }
