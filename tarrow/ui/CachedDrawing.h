@@ -1,7 +1,6 @@
 #pragma once
 
 #include "tarrow/ui/DevicePixels.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
 
 namespace tarrow
 {
@@ -25,13 +24,6 @@ public:
         if (pixels.isEmpty())
             return;
 
-        if (key == drawnKey && image.isValid() && ! device.matches (drawnDevice) && RenderScaleFreeze::isLive (owner))
-        {
-            // A live resize shows the kept image resampled; the settled size draws it again.
-            drawNearest (g, image, juce::AffineTransform::translation (drawnPixels.getPosition().toFloat() - drawnDevice.origin).scaled (1.0f / drawnDevice.scale));
-            return;
-        }
-
         if (key != drawnKey || ! device.matches (drawnDevice) || area != drawnArea || ! image.isValid())
         {
             image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
@@ -40,7 +32,6 @@ public:
             paint (ig);
             drawnKey = key;
             drawnDevice = device;
-            drawnPixels = pixels;
             drawnArea = area;
             ++renders;
         }
@@ -58,7 +49,6 @@ private:
     juce::Image image;
     juce::String drawnKey;
     DevicePixels drawnDevice;
-    juce::Rectangle<int> drawnPixels;
     juce::Rectangle<float> drawnArea;
     int renders = 0;
 };

@@ -1,7 +1,6 @@
 #include "tarrow/ui/basalt/Plate.h"
 
 #include "tarrow/ui/DevicePixels.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
 
 #include <algorithm>
 #include <vector>
@@ -261,17 +260,7 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
     if (width <= 0 || height <= 0)
         return;
 
-    auto scale = juce::jlimit (2.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-
-    auto* freeze = RenderScaleFreeze::of (owner);
-
-    if (freeze != nullptr)
-    {
-        if (freeze->liveResize && freeze->frozenRenderScale > 0.0f)
-            scale = freeze->frozenRenderScale;
-        else if (! freeze->liveResize)
-            freeze->frozenRenderScale = scale;
-    }
+    const auto scale = juce::jlimit (2.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     const bool wide = width >= 120;
 
@@ -291,13 +280,6 @@ void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle
 
     const auto device = DevicePixels::of (g, owner);
     const auto corner = ((area.getPosition() - juce::Point<float> ((float) margin, (float) margin)) * device.scale + device.origin).roundToInt();
-
-    if (freeze != nullptr && freeze->liveResize && cache.deviceScale != device.scale)
-    {
-        // Each step of a live resize draws the plate resampled; the settled size gets its copy.
-        drawNearest (g, cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated ((corner.toFloat() - device.origin) / device.scale));
-        return;
-    }
 
     if (! cache.device.isValid() || cache.deviceScale != device.scale)
     {

@@ -20,9 +20,8 @@ struct PlateCache
 };
 
 /** Draws the stone plate for the area, re-rendering into the cache only when its size, render
-    scale (beyond 0.01) or parameters changed. The owner (any component of the editor) lets the
-    plate keep the editor's frozen render scale during a live resize, and places it on whole
-    device pixels: the rendered image is resampled to the device once and then only copied.
+    scale (beyond 0.01) or parameters changed. The owner places it on whole device pixels: the
+    rendered image is resampled to the device once and then only copied.
 
     Thread safety: message thread only.
 */

@@ -1,20 +1,12 @@
 #include "tarrow/ui/basalt/Plate.h"
 
 #include "support/UiTestHelpers.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace tarrow::basalt;
-
-namespace
-{
-struct FreezingParent : juce::Component, tarrow::RenderScaleFreeze
-{
-};
-} // namespace
 
 TEST (Plate, RendersOncePerSizeAndScaleThenComesFromItsCache)
 {
@@ -66,39 +58,6 @@ TEST (Plate, ASecondOwnerOfTheSamePlateSharesTheRenderedImage)
 
     EXPECT_TRUE (first.image == second.image) << "the same pixels, not a second render";
     EXPECT_FALSE (first.image == other.image);
-}
-
-TEST (Plate, LiveResizeKeepsTheFrozenScale)
-{
-    FreezingParent editor;
-    juce::Component child;
-    editor.addChildComponent (child);
-    PlateCache cache;
-
-    juce::Image image (juce::Image::ARGB, 600, 500, true);
-    {
-        juce::Graphics g (image);
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_FLOAT_EQ (editor.frozenRenderScale, 2.0f);
-
-    editor.liveResize = true;
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (3.0f));
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_EQ (cache.renders, 1);
-    EXPECT_FLOAT_EQ (cache.deviceScale, 1.0f) << "a live step draws the plate stretched, makes no device copy";
-
-    editor.liveResize = false;
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (3.0f));
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_EQ (cache.renders, 2);
-    EXPECT_FLOAT_EQ (editor.frozenRenderScale, 3.0f);
 }
 
 TEST (Plate, SameSeedSamePlateOtherSeedOtherStone)
