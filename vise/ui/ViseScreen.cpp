@@ -303,17 +303,11 @@ void ViseScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
 {
-    const auto steps = wheelNotches.take (details);
-    if (steps == 0)
-        return;
-
     const auto step = tarrow::wheel::linear (wheelStepDb);
     const auto limits = thresholdParam.getNormalisableRange().getRange();
-    const auto direction = steps > 0 ? 1 : -1;
-    auto value = thresholdDb;
-
-    for (int i = 0; i < std::abs (steps); ++i)
-        value = limits.clipValue (step (value, direction, e.mods.isShiftDown()));
+    const auto fine = e.mods.isShiftDown();
+    const auto value = wheelNotches.turn (details, thresholdDb, [&] (float v, int direction)
+                                          { return limits.clipValue (step (v, direction, fine)); });
 
     if (value != thresholdDb)
         thresholdAttachment.setValueAsCompleteGesture (value);
