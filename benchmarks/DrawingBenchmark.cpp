@@ -1,9 +1,10 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/CachedDrawing.h"
+#include "tarrow/ui/CachedShadow.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/Knob.h"
 #include "tarrow/ui/Palette.h"
-#include "tarrow/ui/ShadowCache.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/ToggleChip.h"
 #include "tarrow/ui/basalt/Finishes.h"
@@ -23,15 +24,17 @@ BENCHMARK (BM_PlateRender)->Unit (benchmark::kMillisecond);
 static void BM_PlateCachedDraw (benchmark::State& state)
 {
     juce::Image target (juce::Image::ARGB, 820, 600, true);
-    tarrow::basalt::PlateCache cache;
+    tarrow::CachedDrawing cached;
+    const juce::Rectangle<float> area (40.0f, 40.0f, 300.0f, 200.0f);
 
     for (auto _ : state)
     {
         juce::Graphics g (target);
-        tarrow::basalt::drawPlate (g, nullptr, { 40.0f, 40.0f, 300.0f, 200.0f }, 5, 1, cache);
+        cached.draw (g, nullptr, tarrow::basalt::plateExtent (area), "plate", [&] (juce::Graphics& pg)
+                     { tarrow::basalt::drawPlate (pg, nullptr, area, 5, 1); });
     }
 
-    state.counters["renders"] = cache.renders;
+    state.counters["renders"] = cached.getRenders();
 }
 BENCHMARK (BM_PlateCachedDraw)->Unit (benchmark::kMicrosecond);
 

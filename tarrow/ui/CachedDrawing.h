@@ -1,20 +1,25 @@
 #pragma once
 
 #include "tarrow/ui/DevicePixels.h"
+#include "tarrow/ui/PictureCache.h"
 
 namespace tarrow
 {
-/** A drawing kept as an image at device pixels and copied from it again while its key and the
-    device's pixels stay the same: text, shapes and gradients that change a few times a second, or
-    never, cost one copy per frame and are never resampled.
+/** A drawing kept in the picture cache at device pixels and copied from it again while its key
+    and the device's pixels stay the same: text, shapes and gradients that change a few times a
+    second, or never, cost one copy per frame and are never resampled. It holds one picture at a
+    time: a new key lets the last one go.
 
-    The key must name everything the drawing depends on. Thread safety: none (message thread).
+    The key must name everything the drawing depends on (its area and the device are added).
+    Thread safety: none (message thread).
 */
 class CachedDrawing
 {
 public:
-    /** Draws area (in g's units, the owner's coordinates) with paint, or copies the kept image if
-        the key and the device's pixels match. */
+    ~CachedDrawing() { PictureCache::forget (drawnName); }
+
+    /** Draws area (in g's units, the owner's coordinates) with paint, or copies the kept picture
+        if the key and the device's pixels match. */
     template <typename Paint>
     void draw (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, const juce::String& key, Paint&& paint)
     {
@@ -24,17 +29,22 @@ public:
         if (pixels.isEmpty())
             return;
 
-        if (key != drawnKey || ! device.matches (drawnDevice) || area != drawnArea || ! image.isValid())
+        const auto name = key + " in " + area.toString() + " " + device.key();
+
+        if (name != drawnName)
         {
-            image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
-            juce::Graphics ig (image);
-            ig.addTransform (device.toImage (pixels.getPosition()));
-            paint (ig);
-            drawnKey = key;
-            drawnDevice = device;
-            drawnArea = area;
-            ++renders;
+            PictureCache::forget (drawnName);
+            drawnName = name;
         }
+
+        const auto image = PictureCache::getInstance().get (name, [&]
+                                                            {
+                                          juce::Image made (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
+                                          juce::Graphics ig (made);
+                                          ig.addTransform (device.toImage (pixels.getPosition()));
+                                          paint (ig);
+                                          ++renders;
+                                          return made; });
 
         device.draw (g, image, pixels.getPosition());
     }
@@ -42,14 +52,8 @@ public:
     /** How many times the drawing was painted rather than copied. */
     int getRenders() const noexcept { return renders; }
 
-    /** The next draw paints again. */
-    void forget() { image = {}; }
-
 private:
-    juce::Image image;
-    juce::String drawnKey;
-    DevicePixels drawnDevice;
-    juce::Rectangle<float> drawnArea;
+    juce::String drawnName;
     int renders = 0;
 };
 } // namespace tarrow

@@ -1,5 +1,7 @@
 #include "tarrow/ui/DevicePixels.h"
 
+#include "tarrow/ui/PictureCache.h"
+
 namespace tarrow
 {
 namespace
@@ -59,8 +61,10 @@ void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::Affin
     g.drawImageTransformed (image, transform);
 }
 
-bool DevicePixels::matches (const DevicePixels& other) const noexcept
+juce::String DevicePixels::key() const
 {
-    return scale == other.scale && origin.getDistanceFrom (other.origin) < samePhase;
+    const auto phase = [] (float v)
+    { return juce::String (juce::roundToInt (v / samePhase)); };
+    return PictureCache::scaleKey (scale) + "+" + phase (origin.x) + "," + phase (origin.y);
 }
 } // namespace tarrow
