@@ -4,6 +4,7 @@
 #include "tarrow/ui/CachedShadow.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/Knob.h"
+#include "tarrow/ui/OpaqueCopy.h"
 #include "tarrow/ui/Palette.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/ToggleChip.h"
@@ -133,3 +134,23 @@ static void BM_StripFrame (benchmark::State& state)
     }
 }
 BENCHMARK (BM_StripFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// What a frame of the history screen costs to put into a window's ARGB image (820 x 600 at
+// 100 %): JUCE's image fill, which turns each RGB pixel into ARGB one at a time, against the
+// row copy. Arg: 0 = JUCE, 1 = the row copy.
+static void BM_OpaqueFrameIntoWindow (benchmark::State& state)
+{
+    const juce::Image frame (juce::Image::RGB, 732, 516, true);
+    juce::Image window (juce::Image::ARGB, 820, 600, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (window);
+        const auto at = juce::AffineTransform::translation (0.0f, 52.0f);
+        if (state.range (0) == 0)
+            g.drawImageTransformed (frame, at);
+        else
+            tarrow::drawOpaqueImage (g, frame, at);
+    }
+}
+BENCHMARK (BM_OpaqueFrameIntoWindow)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

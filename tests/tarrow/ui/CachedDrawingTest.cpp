@@ -1,4 +1,5 @@
 #include "tarrow/ui/CachedDrawing.h"
+#include "tarrow/ui/OpaqueCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,23 @@ juce::Image drawn (float scale, const std::function<void (juce::Graphics&)>& pai
     paint (g);
     return image;
 }
+juce::Image opaqueNoise (juce::Image::PixelFormat format, int w, int h)
+{
+    juce::Image image (format, w, h, false);
+    juce::Random random (17);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+    return image;
+}
+
+struct Case
+{
+    const char* name;
+    juce::Image::PixelFormat target, source;
+    juce::AffineTransform transform;
+    std::function<void (juce::Graphics&)> setUp;
+};
 } // namespace
 
 // Copies look like the drawing made directly, and the drawing is made again only when its key or
@@ -85,4 +103,61 @@ TEST (CachedDrawing, OwnerBetweenDevicePixelsStillGetsAnExactCopy)
             for (const auto channel : { &juce::Colour::getRed, &juce::Colour::getGreen, &juce::Colour::getBlue })
                 worst = std::max (worst, std::abs ((direct.getPixelAt (x, y).*channel)() - (copy.getPixelAt (x, y).*channel)()));
     EXPECT_LE (worst, 2);
+}
+
+// Wherever the copy is taken (whole-pixel moves into RGB or ARGB targets, under clips of several
+// rectangles, rows of odd length) and wherever it is left to JUCE (scaled, translucent, a clip of
+// a path), the picture is JUCE's own to the last bit.
+TEST (OpaqueCopy, GivesJucesPictureInEveryCase)
+{
+    const auto none = [] (juce::Graphics&) {};
+    const auto holes = [] (juce::Graphics& g)
+    {
+        g.reduceClipRegion (juce::Rectangle<int> (3, 2, 61, 40));
+        g.excludeClipRegion ({ 20, 10, 7, 9 });
+        g.excludeClipRegion ({ 40, 0, 3, 50 });
+    };
+    const auto round = [] (juce::Graphics& g)
+    {
+        juce::Path p;
+        p.addEllipse (5.0f, 5.0f, 50.0f, 30.0f);
+        g.reduceClipRegion (p);
+    };
+    const auto translucent = [] (juce::Graphics& g)
+    { g.setOpacity (0.5f); };
+    const auto move = juce::AffineTransform::translation (7.0f, 3.0f);
+
+    for (const auto& c : { Case { "RGB into ARGB", juce::Image::ARGB, juce::Image::RGB, move, none },
+                           Case { "RGB into RGB", juce::Image::RGB, juce::Image::RGB, move, none },
+                           Case { "ARGB into ARGB", juce::Image::ARGB, juce::Image::ARGB, move, none },
+                           Case { "ARGB into RGB", juce::Image::RGB, juce::Image::ARGB, move, none },
+                           Case { "under a clip of rectangles", juce::Image::ARGB, juce::Image::RGB, move, holes },
+                           Case { "off the target's edges", juce::Image::ARGB, juce::Image::RGB, juce::AffineTransform::translation (-9.0f, 30.0f), none },
+                           Case { "a fiftieth of a pixel past", juce::Image::ARGB, juce::Image::RGB, juce::AffineTransform::translation (7.02f, 3.02f), holes },
+                           Case { "a thirtieth of a pixel short", juce::Image::ARGB, juce::Image::RGB, juce::AffineTransform::translation (7.0f, 2.97f), holes },
+                           Case { "half a pixel off", juce::Image::ARGB, juce::Image::RGB, juce::AffineTransform::translation (7.5f, 3.0f), none },
+                           Case { "scaled", juce::Image::ARGB, juce::Image::RGB, juce::AffineTransform::scale (1.5f).translated (2.0f, 1.0f), none },
+                           Case { "translucent", juce::Image::ARGB, juce::Image::RGB, move, translucent },
+                           Case { "under a round clip", juce::Image::ARGB, juce::Image::RGB, move, round } })
+    {
+        const auto source = opaqueNoise (c.source, 53, 37);
+        const auto paint = [&] (bool ours)
+        {
+            auto target = opaqueNoise (c.target, 67, 45).createCopy();
+            juce::Graphics g (target);
+            c.setUp (g);
+            if (ours)
+                tarrow::drawOpaqueImage (g, source, c.transform);
+            else
+                g.drawImageTransformed (source, c.transform);
+            return target;
+        };
+
+        const auto ours = paint (true), juces = paint (false);
+        auto differing = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                differing += ours.getPixelAt (x, y) != juces.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.name;
+    }
 }
