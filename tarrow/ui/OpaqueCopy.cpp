@@ -1,6 +1,7 @@
 #include "tarrow/ui/OpaqueCopy.h"
 
 #include <cstring>
+#include <vector>
 
 namespace tarrow
 {
@@ -73,16 +74,24 @@ namespace
         }
     }
 
-    bool copyInto (State& state, const juce::Image& image, const juce::AffineTransform& transform)
+    /** The clip's rectangles where an opaque image may be written straight into the target. */
+    Rectangles* plainTarget (State& state, const juce::Image& image)
     {
         const auto isRgbOrArgb = [] (const juce::Image& i)
         { return i.getFormat() == juce::Image::RGB || i.getFormat() == juce::Image::ARGB; };
 
-        juce::Point<int> offset;
-        auto* rectangles = dynamic_cast<Rectangles*> (state.clip.get());
+        if (state.transparencyLayerAlpha < 1.0f || state.fillType.colour.getAlpha() != 0xff || ! isRgbOrArgb (state.image) || ! isRgbOrArgb (image))
+            return nullptr;
 
-        if (rectangles == nullptr || state.transparencyLayerAlpha < 1.0f || state.fillType.colour.getAlpha() != 0xff
-            || ! isRgbOrArgb (state.image) || ! isRgbOrArgb (image) || ! wholePixelMove (state.transform.getTransformWith (transform), state.interpolationQuality == juce::Graphics::lowResamplingQuality, offset))
+        return dynamic_cast<Rectangles*> (state.clip.get());
+    }
+
+    bool copyInto (State& state, const juce::Image& image, const juce::AffineTransform& transform)
+    {
+        juce::Point<int> offset;
+        auto* rectangles = plainTarget (state, image);
+
+        if (rectangles == nullptr || ! wholePixelMove (state.transform.getTransformWith (transform), state.interpolationQuality == juce::Graphics::lowResamplingQuality, offset))
             return false;
 
         const auto area = image.getBounds().translated (offset.x, offset.y).getIntersection (state.image.getBounds());
@@ -102,7 +111,66 @@ namespace
 
         return true;
     }
+
+    /** Source pixel under the centre of target pixel i, for a scale and an offset along one axis;
+        -1 outside the source. */
+    int sourceIndex (int i, float scale, float offset, int size)
+    {
+        const auto s = (int) std::floor (((float) i + 0.5f - offset) / scale);
+        return s >= 0 && s < size ? s : -1;
+    }
+
+    bool stretchInto (State& state, const juce::Image& image, const juce::AffineTransform& transform)
+    {
+        auto* rectangles = plainTarget (state, image);
+        const auto t = state.transform.getTransformWith (transform);
+
+        if (rectangles == nullptr || t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 <= 0.0f || t.mat11 <= 0.0f)
+            return false;
+
+        const auto area = image.getBounds().toFloat().transformedBy (t).getSmallestIntegerContainer().getIntersection (state.image.getBounds());
+        if (area.isEmpty())
+            return true;
+
+        std::vector<int> columns ((size_t) area.getWidth());
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            columns[(size_t) (x - area.getX())] = sourceIndex (x, t.mat00, t.mat02, image.getWidth());
+
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+        const auto destAlpha = state.image.getFormat() == juce::Image::ARGB;
+
+        for (const auto& r : rectangles->clip)
+        {
+            const auto part = r.getIntersection (area);
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+            {
+                const auto row = sourceIndex (y, t.mat11, t.mat12, image.getHeight());
+                if (row < 0)
+                    continue;
+
+                auto* out = dest.getPixelPointer (part.getX(), y);
+                const auto* in = src.getLinePointer (row);
+                for (int x = part.getX(); x < part.getRight(); ++x, out += dest.pixelStride)
+                    if (const auto column = columns[(size_t) (x - area.getX())]; column >= 0)
+                        copyRow (out, dest.pixelStride, destAlpha, in + column * src.pixelStride, src.pixelStride, 1);
+            }
+        }
+
+        return true;
+    }
 } // namespace
+
+void drawOpaqueImageNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    if (auto* renderer = dynamic_cast<Renderer*> (&g.getInternalContext()))
+        if (stretchInto (StateAccess::of (*renderer), image, transform))
+            return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, transform);
+}
 
 void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {

@@ -13,4 +13,9 @@ namespace tarrow
     Thread safety: that of the Graphics (message thread for a window's).
 */
 void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+/** Draws an opaque image stretched with the nearest pixels (each target pixel takes the source
+    pixel under its centre), for a picture shown a moment: a live resize's steps. Written straight
+    into the target where drawOpaqueImage would be, and JUCE's nearest-pixel drawing elsewhere. */
+void drawOpaqueImageNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 } // namespace tarrow

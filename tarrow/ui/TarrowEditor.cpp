@@ -11,6 +11,9 @@ namespace tarrow
 namespace
 {
     constexpr int settleMs = 180;
+    // A picture finer than this (300 % on a 1x display) would cost more to make than a stretched
+    // moment shows.
+    constexpr float maxSnapshotScale = 3.0f;
 
     std::weak_ptr<LookAndFeel> sharedLookAndFeel;
     int openEditorCount = 0;
@@ -376,12 +379,13 @@ void TarrowEditor::resized()
     if (s <= 0.0f)
         return;
 
+    // Pictured before the content moves: where it lies now is where its cached images were made.
+    if (! liveResize && settledScale > 0.0f && isShowing())
+        beginLiveResize();
+
     content.setTransform (juce::AffineTransform::scale (s).translated ((float) juce::roundToInt ((w - s * (float) baseWidth) * 0.5f),
                                                                        (float) juce::roundToInt ((h - s * (float) baseHeight) * 0.5f)));
     processor.setUiScale (s);
-
-    if (! liveResize && settledScale > 0.0f && isShowing())
-        beginLiveResize();
 
     // Every step re-arms the settle; host sizes are repaired even before the editor is shown.
     settleTimer.startTimer (settleMs);
@@ -396,7 +400,7 @@ void TarrowEditor::beginLiveResize()
     auto deviceScale = settledScale * juce::Desktop::getInstance().getGlobalScaleFactor();
     if (auto* peer = getPeer())
         deviceScale *= (float) peer->getPlatformScaleFactor();
-    content.setCachedComponentImage (new LiveResizeSnapshot (content, deviceScale));
+    content.setCachedComponentImage (new LiveResizeSnapshot (content, juce::jmin (deviceScale, maxSnapshotScale)));
     FrameClock::pauseWithin (content, true);
 
 #if JUCE_WINDOWS

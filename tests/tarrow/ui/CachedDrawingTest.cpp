@@ -1,4 +1,6 @@
 #include "tarrow/ui/CachedDrawing.h"
+
+#include "support/UiTestHelpers.h"
 #include "tarrow/ui/OpaqueCopy.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +162,48 @@ TEST (OpaqueCopy, GivesJucesPictureInEveryCase)
                 differing += ours.getPixelAt (x, y) != juces.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (differing, 0) << c.name;
     }
+}
+
+// A live resize's picture, stretched: each target pixel takes the source pixel under its centre,
+// up and down in scale and under a clip with holes; a turned picture is left to JUCE.
+TEST (OpaqueCopy, StretchTakesThePixelUnderEachCentre)
+{
+    const auto source = opaqueNoise (juce::Image::RGB, 41, 29);
+
+    for (const auto& [sx, sy] : { std::pair<float, float> { 1.37f, 1.37f }, { 0.8f, 0.8f }, { 2.0f, 1.5f } })
+    {
+        juce::Image target (juce::Image::ARGB, 90, 60, true);
+        const auto transform = juce::AffineTransform::scale (sx, sy).translated (3.0f, 2.0f);
+        {
+            juce::Graphics g (target);
+            g.excludeClipRegion ({ 10, 10, 5, 5 });
+            tarrow::drawOpaqueImageNearest (g, source, transform);
+        }
+
+        auto wrong = 0, drawn = 0;
+        for (int y = 0; y < target.getHeight(); ++y)
+            for (int x = 0; x < target.getWidth(); ++x)
+            {
+                const auto u = (int) std::floor (((float) x + 0.5f - 3.0f) / sx), v = (int) std::floor (((float) y + 0.5f - 2.0f) / sy);
+                const auto inside = u >= 0 && v >= 0 && u < source.getWidth() && v < source.getHeight() && ! juce::Rectangle<int> (10, 10, 5, 5).contains (x, y);
+                const auto expected = inside ? source.getPixelAt (u, v) : juce::Colour();
+                drawn += inside ? 1 : 0;
+                wrong += target.getPixelAt (x, y) != expected ? 1 : 0;
+            }
+        EXPECT_GT (drawn, 0);
+        EXPECT_EQ (wrong, 0) << "at " << sx << " x " << sy;
+    }
+
+    const auto turned = juce::AffineTransform::rotation (0.3f).scaled (1.5f).translated (20.0f, 0.0f);
+    juce::Image ours (juce::Image::ARGB, 90, 60, true), juces (juce::Image::ARGB, 90, 60, true);
+    {
+        juce::Graphics g (ours);
+        tarrow::drawOpaqueImageNearest (g, source, turned);
+    }
+    {
+        juce::Graphics g (juces);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (source, turned);
+    }
+    EXPECT_EQ (testing_support::differingPixels (ours, juces), 0);
 }
