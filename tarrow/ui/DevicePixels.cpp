@@ -1,5 +1,6 @@
 #include "tarrow/ui/DevicePixels.h"
 
+#include "tarrow/ui/OpaqueCopy.h"
 #include "tarrow/ui/PictureCache.h"
 
 namespace tarrow
@@ -45,7 +46,9 @@ void DevicePixels::draw (juce::Graphics& g, const juce::Image& image, juce::Poin
 {
     // The transform is a whole-pixel move by construction; float rounding must not make JUCE
     // resample it, which it does below an eighth of a pixel off unless told to take the nearest.
-    drawNearest (g, image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    drawPicture (g, image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
 }
 
 juce::Point<float> DevicePixels::snap (juce::Point<float> p) const

@@ -86,7 +86,22 @@ namespace
         return dynamic_cast<Rectangles*> (state.clip.get());
     }
 
-    bool copyInto (State& state, const juce::Image& image, const juce::AffineTransform& transform)
+    /** One row of a premultiplied ARGB picture over the target, blended as JUCE blends it; clear
+        pixels are left alone and opaque ones copied, which is what that blend gives them. */
+    template <typename DestPixel>
+    void blendRow (juce::uint8* dest, int destStride, const juce::uint8* src, int srcStride, int count)
+    {
+        for (int i = 0; i < count; ++i, dest += destStride, src += srcStride)
+        {
+            const auto& p = *reinterpret_cast<const juce::PixelARGB*> (src);
+            if (p.getNativeARGB() == 0)
+                continue;
+
+            reinterpret_cast<DestPixel*> (dest)->blend (p);
+        }
+    }
+
+    bool copyInto (State& state, const juce::Image& image, const juce::AffineTransform& transform, bool blend)
     {
         juce::Point<int> offset;
         auto* rectangles = plainTarget (state, image);
@@ -106,7 +121,17 @@ namespace
         {
             const auto part = r.getIntersection (area);
             for (int y = part.getY(); y < part.getBottom(); ++y)
-                copyRow (dest.getPixelPointer (part.getX(), y), dest.pixelStride, destAlpha, src.getPixelPointer (part.getX() - offset.x, y - offset.y), src.pixelStride, part.getWidth());
+            {
+                auto* out = dest.getPixelPointer (part.getX(), y);
+                const auto* in = src.getPixelPointer (part.getX() - offset.x, y - offset.y);
+
+                if (! blend)
+                    copyRow (out, dest.pixelStride, destAlpha, in, src.pixelStride, part.getWidth());
+                else if (destAlpha)
+                    blendRow<juce::PixelARGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
+                else
+                    blendRow<juce::PixelRGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
+            }
         }
 
         return true;
@@ -175,9 +200,18 @@ void drawOpaqueImageNearest (juce::Graphics& g, const juce::Image& image, const 
 void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
     if (auto* renderer = dynamic_cast<Renderer*> (&g.getInternalContext()))
-        if (copyInto (StateAccess::of (*renderer), image, transform))
+        if (copyInto (StateAccess::of (*renderer), image, transform, false))
             return;
 
     g.drawImageTransformed (image, transform);
+}
+
+void drawPicture (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform)
+{
+    if (auto* renderer = dynamic_cast<Renderer*> (&g.getInternalContext()))
+        if (picture.getFormat() == juce::Image::ARGB && copyInto (StateAccess::of (*renderer), picture, transform, true))
+            return;
+
+    g.drawImageTransformed (picture, transform);
 }
 } // namespace tarrow

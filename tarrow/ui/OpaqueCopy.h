@@ -14,6 +14,11 @@ namespace tarrow
 */
 void drawOpaqueImage (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 
+/** Draws a picture (ARGB, premultiplied, as JUCE makes them) through a transform, blended as
+    JUCE blends it; written straight into the target where drawOpaqueImage would be (JUCE builds
+    an edge table for every such copy), and JUCE's own drawing elsewhere. */
+void drawPicture (juce::Graphics& g, const juce::Image& picture, const juce::AffineTransform& transform);
+
 /** Draws an opaque image stretched with the nearest pixels (each target pixel takes the source
     pixel under its centre), for a picture shown a moment: a live resize's steps. Written straight
     into the target where drawOpaqueImage would be, and JUCE's nearest-pixel drawing elsewhere. */

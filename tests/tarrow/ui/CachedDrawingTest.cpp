@@ -207,3 +207,36 @@ TEST (OpaqueCopy, StretchTakesThePixelUnderEachCentre)
     }
     EXPECT_EQ (testing_support::differingPixels (ours, juces), 0);
 }
+
+// A cached picture (translucent, with clear and opaque parts) blends into the window as JUCE
+// blends it, into ARGB and RGB targets, at rounded moves, under a clip of rectangles, and scaled.
+TEST (OpaqueCopy, PicturesBlendAsJuceBlendsThem)
+{
+    juce::Image picture (juce::Image::ARGB, 45, 31, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill ({ juce::Colours::white.withAlpha (0.9f), 0.0f, 0.0f, juce::Colours::orange.withAlpha (0.1f), 45.0f, 31.0f, false });
+        g.fillEllipse (2.0f, 3.0f, 38.0f, 25.0f);
+        g.setColour (juce::Colours::black);
+        g.fillRect (30, 5, 8, 8);
+    }
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        for (const auto& [x, y, scale] : { std::tuple<float, float, float> { 7.0f, 3.0f, 1.0f }, { 6.6f, 3.2f, 1.0f }, { -5.0f, 20.0f, 1.0f }, { 2.0f, 2.0f, 1.3f } })
+        {
+            const auto transform = juce::AffineTransform::scale (scale).translated (x, y);
+            const auto paint = [&] (bool ours)
+            {
+                auto target = opaqueNoise (format, 67, 45).createCopy();
+                juce::Graphics g (target);
+                g.excludeClipRegion ({ 20, 10, 7, 9 });
+                g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+                if (ours)
+                    tarrow::drawPicture (g, picture, transform);
+                else
+                    g.drawImageTransformed (picture, transform);
+                return target;
+            };
+            EXPECT_EQ (testing_support::differingPixels (paint (true), paint (false)), 0) << (format == juce::Image::RGB ? "RGB " : "ARGB ") << x << ", " << y << " x " << scale;
+        }
+}
