@@ -154,3 +154,28 @@ static void BM_OpaqueFrameIntoWindow (benchmark::State& state)
     }
 }
 BENCHMARK (BM_OpaqueFrameIntoWindow)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// A cached picture (translucent: a plate's shadow margin, the readout) blended into the window:
+// JUCE's fill through an edge table against the blend of our own. Arg: 0 = JUCE, 1 = ours.
+static void BM_PictureIntoWindow (benchmark::State& state)
+{
+    juce::Image picture (juce::Image::ARGB, 584, 197, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill ({ juce::Colours::black.withAlpha (0.8f), 292.0f, 98.0f, juce::Colours::black.withAlpha (0.0f), 0.0f, 0.0f, true });
+        g.fillAll();
+    }
+    juce::Image window (juce::Image::ARGB, 820, 600, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (window);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        const auto at = juce::AffineTransform::translation (74.0f, 327.0f);
+        if (state.range (0) == 0)
+            g.drawImageTransformed (picture, at);
+        else
+            tarrow::drawPicture (g, picture, at);
+    }
+}
+BENCHMARK (BM_PictureIntoWindow)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

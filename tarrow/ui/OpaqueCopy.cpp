@@ -86,19 +86,33 @@ namespace
         return dynamic_cast<Rectangles*> (state.clip.get());
     }
 
-    /** One row of a premultiplied ARGB picture over the target, blended as JUCE blends it; clear
-        pixels are left alone and opaque ones copied, which is what that blend gives them. */
+    /** One row of a premultiplied ARGB picture over the target, blended as JUCE blends it. */
     template <typename DestPixel>
     void blendRow (juce::uint8* dest, int destStride, const juce::uint8* src, int srcStride, int count)
     {
-        for (int i = 0; i < count; ++i, dest += destStride, src += srcStride)
+        if (destStride == 4 && srcStride == 4)
         {
-            const auto& p = *reinterpret_cast<const juce::PixelARGB*> (src);
-            if (p.getNativeARGB() == 0)
-                continue;
+            // PixelARGB::blend spelt out on whole words, without a branch, so that it vectorises.
+            constexpr juce::uint32 lanes = 0x00ff00ff;
+            const auto clamp = [] (juce::uint32 x)
+            { return (x | (0x01000100u - ((x >> 8) & lanes))) & lanes; };
 
-            reinterpret_cast<DestPixel*> (dest)->blend (p);
+            for (int i = 0; i < count; ++i)
+            {
+                juce::uint32 s, d;
+                std::memcpy (&s, src + 4 * i, 4);
+                std::memcpy (&d, dest + 4 * i, 4);
+                const auto alpha = 0x100u - (s >> 24);
+                const auto rb = (s & lanes) + (((d & lanes) * alpha >> 8) & lanes);
+                const auto ag = ((s >> 8) & lanes) + ((((d >> 8) & lanes) * alpha >> 8) & lanes);
+                d = clamp (rb) | (clamp (ag) << 8);
+                std::memcpy (dest + 4 * i, &d, 4);
+            }
+            return;
         }
+
+        for (int i = 0; i < count; ++i, dest += destStride, src += srcStride)
+            reinterpret_cast<DestPixel*> (dest)->blend (*reinterpret_cast<const juce::PixelARGB*> (src));
     }
 
     bool copyInto (State& state, const juce::Image& image, const juce::AffineTransform& transform, bool blend)
