@@ -29,13 +29,20 @@ public:
         if (pixels.isEmpty())
             return;
 
-        const auto name = key + " in " + area.toString() + " " + device.key();
-
-        if (name != drawnName)
+        // The picture's name is made again only when what it is made of changes: most frames
+        // copy the same pictures, and formatting the name would cost more than the look-up.
+        if (key != drawnKey || area != drawnArea || device.scale != drawnDevice.scale || device.origin != drawnDevice.origin || drawnName.isEmpty())
         {
-            PictureCache::forget (drawnName);
+            const auto name = key + " in " + area.toString() + " " + device.key();
+            if (name != drawnName)
+                PictureCache::forget (drawnName);
             drawnName = name;
+            drawnKey = key;
+            drawnArea = area;
+            drawnDevice = device;
         }
+
+        const auto& name = drawnName;
 
         const auto image = PictureCache::getInstance().get (name, [&]
                                                             {
@@ -53,7 +60,9 @@ public:
     int getRenders() const noexcept { return renders; }
 
 private:
-    juce::String drawnName;
+    juce::String drawnName, drawnKey;
+    juce::Rectangle<float> drawnArea;
+    DevicePixels drawnDevice;
     int renders = 0;
 };
 } // namespace tarrow

@@ -360,7 +360,7 @@ void TarrowEditor::finishSetup()
     setInterfaceSize (processor.getUiScale());
     lastWidth = getWidth();
     lastHeight = getHeight();
-    settledScale = content.getTransform().mat00; // a uniform scale
+    settledOnce = true;
 }
 
 void TarrowEditor::paint (juce::Graphics& g)
@@ -380,7 +380,7 @@ void TarrowEditor::resized()
         return;
 
     // Pictured before the content moves: where it lies now is where its cached images were made.
-    if (! liveResize && settledScale > 0.0f && isShowing())
+    if (! liveResize && settledOnce && isShowing())
         beginLiveResize();
 
     content.setTransform (juce::AffineTransform::scale (s).translated ((float) juce::roundToInt ((w - s * (float) baseWidth) * 0.5f),
@@ -397,7 +397,7 @@ void TarrowEditor::beginLiveResize()
 
     // The drag shows the content as it was, stretched: pictured at the scale its cached images
     // were made for, it is a copy of what was on screen and costs little.
-    auto deviceScale = settledScale * juce::Desktop::getInstance().getGlobalScaleFactor();
+    auto deviceScale = juce::Component::getApproximateScaleFactorForComponent (&content) * juce::Desktop::getInstance().getGlobalScaleFactor();
     if (auto* peer = getPeer())
         deviceScale *= (float) peer->getPlatformScaleFactor();
     content.setCachedComponentImage (new LiveResizeSnapshot (content, juce::jmin (deviceScale, maxSnapshotScale)));
@@ -480,7 +480,7 @@ void TarrowEditor::settle()
 
     lastWidth = w;
     lastHeight = h;
-    settledScale = content.getTransform().mat00; // a uniform scale
+    settledOnce = true;
     endLiveResize();
     content.repaint();
 }

@@ -129,7 +129,7 @@ private:
     bool pendingParentCheck = false;
     int savedRenderingEngine = -1;
     bool liveResize = false;
-    float settledScale = 0.0f; // the content's scale at the last settle; 0 = not yet shown
+    bool settledOnce = false; // a size was settled: what is on screen can be pictured
     int lastParentWidth = 0, lastParentHeight = 0;
     int lastHostWidth = 0, lastHostHeight = 0;
     int lastFilledWidth = 0, lastFilledHeight = 0;
