@@ -1,9 +1,11 @@
 #include "tarrow/params/ParamMakers.h"
 #include "tarrow/processor/LevelMeterSource.h"
+#include "tarrow/ui/CachedDrawing.h"
+#include "tarrow/ui/CachedShadow.h"
 #include "tarrow/ui/Fonts.h"
 #include "tarrow/ui/Knob.h"
+#include "tarrow/ui/OpaqueCopy.h"
 #include "tarrow/ui/Palette.h"
-#include "tarrow/ui/ShadowCache.h"
 #include "tarrow/ui/TextPrimitives.h"
 #include "tarrow/ui/ToggleChip.h"
 #include "tarrow/ui/basalt/Finishes.h"
@@ -23,15 +25,17 @@ BENCHMARK (BM_PlateRender)->Unit (benchmark::kMillisecond);
 static void BM_PlateCachedDraw (benchmark::State& state)
 {
     juce::Image target (juce::Image::ARGB, 820, 600, true);
-    tarrow::basalt::PlateCache cache;
+    tarrow::CachedDrawing cached;
+    const juce::Rectangle<float> area (40.0f, 40.0f, 300.0f, 200.0f);
 
     for (auto _ : state)
     {
         juce::Graphics g (target);
-        tarrow::basalt::drawPlate (g, nullptr, { 40.0f, 40.0f, 300.0f, 200.0f }, 5, 1, cache);
+        cached.draw (g, nullptr, tarrow::basalt::plateExtent (area), "plate", [&] (juce::Graphics& pg)
+                     { tarrow::basalt::drawPlate (pg, nullptr, area, 5, 1); });
     }
 
-    state.counters["renders"] = cache.renders;
+    state.counters["renders"] = cached.getRenders();
 }
 BENCHMARK (BM_PlateCachedDraw)->Unit (benchmark::kMicrosecond);
 
@@ -130,3 +134,48 @@ static void BM_StripFrame (benchmark::State& state)
     }
 }
 BENCHMARK (BM_StripFrame)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// What a frame of the history screen costs to put into a window's ARGB image (820 x 600 at
+// 100 %): JUCE's image fill, which turns each RGB pixel into ARGB one at a time, against the
+// row copy. Arg: 0 = JUCE, 1 = the row copy.
+static void BM_OpaqueFrameIntoWindow (benchmark::State& state)
+{
+    const juce::Image frame (juce::Image::RGB, 732, 516, true);
+    juce::Image window (juce::Image::ARGB, 820, 600, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (window);
+        const auto at = juce::AffineTransform::translation (0.0f, 52.0f);
+        if (state.range (0) == 0)
+            g.drawImageTransformed (frame, at);
+        else
+            tarrow::drawOpaqueImage (g, frame, at);
+    }
+}
+BENCHMARK (BM_OpaqueFrameIntoWindow)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// A cached picture (translucent: a plate's shadow margin, the readout) blended into the window:
+// JUCE's fill through an edge table against the blend of our own. Arg: 0 = JUCE, 1 = ours.
+static void BM_PictureIntoWindow (benchmark::State& state)
+{
+    juce::Image picture (juce::Image::ARGB, 584, 197, true);
+    {
+        juce::Graphics g (picture);
+        g.setGradientFill ({ juce::Colours::black.withAlpha (0.8f), 292.0f, 98.0f, juce::Colours::black.withAlpha (0.0f), 0.0f, 0.0f, true });
+        g.fillAll();
+    }
+    juce::Image window (juce::Image::ARGB, 820, 600, true);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (window);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        const auto at = juce::AffineTransform::translation (74.0f, 327.0f);
+        if (state.range (0) == 0)
+            g.drawImageTransformed (picture, at);
+        else
+            tarrow::drawPicture (g, picture, at);
+    }
+}
+BENCHMARK (BM_PictureIntoWindow)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

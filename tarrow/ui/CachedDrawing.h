@@ -1,21 +1,25 @@
 #pragma once
 
 #include "tarrow/ui/DevicePixels.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
+#include "tarrow/ui/PictureCache.h"
 
 namespace tarrow
 {
-/** A drawing kept as an image at device pixels and copied from it again while its key and the
-    device's pixels stay the same: text, shapes and gradients that change a few times a second, or
-    never, cost one copy per frame and are never resampled.
+/** A drawing kept in the picture cache at device pixels and copied from it again while its key
+    and the device's pixels stay the same: text, shapes and gradients that change a few times a
+    second, or never, cost one copy per frame and are never resampled. It holds one picture at a
+    time: a new key lets the last one go.
 
-    The key must name everything the drawing depends on. Thread safety: none (message thread).
+    The key must name everything the drawing depends on (its area and the device are added).
+    Thread safety: none (message thread).
 */
 class CachedDrawing
 {
 public:
-    /** Draws area (in g's units, the owner's coordinates) with paint, or copies the kept image if
-        the key and the device's pixels match. */
+    ~CachedDrawing() { PictureCache::forget (drawnName); }
+
+    /** Draws area (in g's units, the owner's coordinates) with paint, or copies the kept picture
+        if the key and the device's pixels match. */
     template <typename Paint>
     void draw (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, const juce::String& key, Paint&& paint)
     {
@@ -25,25 +29,29 @@ public:
         if (pixels.isEmpty())
             return;
 
-        if (key == drawnKey && image.isValid() && ! device.matches (drawnDevice) && RenderScaleFreeze::isLive (owner))
+        // The picture's name is made again only when what it is made of changes: most frames
+        // copy the same pictures, and formatting the name would cost more than the look-up.
+        if (key != drawnKey || area != drawnArea || device.scale != drawnDevice.scale || device.origin != drawnDevice.origin || drawnName.isEmpty())
         {
-            // A live resize shows the kept image resampled; the settled size draws it again.
-            drawNearest (g, image, juce::AffineTransform::translation (drawnPixels.getPosition().toFloat() - drawnDevice.origin).scaled (1.0f / drawnDevice.scale));
-            return;
+            const auto name = key + " in " + area.toString() + " " + device.key();
+            if (name != drawnName)
+                PictureCache::forget (drawnName);
+            drawnName = name;
+            drawnKey = key;
+            drawnArea = area;
+            drawnDevice = device;
         }
 
-        if (key != drawnKey || ! device.matches (drawnDevice) || area != drawnArea || ! image.isValid())
-        {
-            image = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
-            juce::Graphics ig (image);
-            ig.addTransform (device.toImage (pixels.getPosition()));
-            paint (ig);
-            drawnKey = key;
-            drawnDevice = device;
-            drawnPixels = pixels;
-            drawnArea = area;
-            ++renders;
-        }
+        const auto& name = drawnName;
+
+        const auto image = PictureCache::getInstance().get (name, [&]
+                                                            {
+                                          juce::Image made (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, juce::SoftwareImageType());
+                                          juce::Graphics ig (made);
+                                          ig.addTransform (device.toImage (pixels.getPosition()));
+                                          paint (ig);
+                                          ++renders;
+                                          return made; });
 
         device.draw (g, image, pixels.getPosition());
     }
@@ -51,15 +59,10 @@ public:
     /** How many times the drawing was painted rather than copied. */
     int getRenders() const noexcept { return renders; }
 
-    /** The next draw paints again. */
-    void forget() { image = {}; }
-
 private:
-    juce::Image image;
-    juce::String drawnKey;
-    DevicePixels drawnDevice;
-    juce::Rectangle<int> drawnPixels;
+    juce::String drawnName, drawnKey;
     juce::Rectangle<float> drawnArea;
+    DevicePixels drawnDevice;
     int renders = 0;
 };
 } // namespace tarrow

@@ -1,5 +1,8 @@
 #include "tarrow/ui/DevicePixels.h"
 
+#include "tarrow/ui/OpaqueCopy.h"
+#include "tarrow/ui/PictureCache.h"
+
 namespace tarrow
 {
 namespace
@@ -43,7 +46,9 @@ void DevicePixels::draw (juce::Graphics& g, const juce::Image& image, juce::Poin
 {
     // The transform is a whole-pixel move by construction; float rounding must not make JUCE
     // resample it, which it does below an eighth of a pixel off unless told to take the nearest.
-    drawNearest (g, image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    drawPicture (g, image, juce::AffineTransform::translation (corner.toFloat() - origin).scaled (1.0f / scale));
 }
 
 juce::Point<float> DevicePixels::snap (juce::Point<float> p) const
@@ -59,8 +64,10 @@ void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::Affin
     g.drawImageTransformed (image, transform);
 }
 
-bool DevicePixels::matches (const DevicePixels& other) const noexcept
+juce::String DevicePixels::key() const
 {
-    return scale == other.scale && origin.getDistanceFrom (other.origin) < samePhase;
+    const auto phase = [] (float v)
+    { return juce::String (juce::roundToInt (v / samePhase)); };
+    return PictureCache::scaleKey (scale) + "+" + phase (origin.x) + "," + phase (origin.y);
 }
 } // namespace tarrow

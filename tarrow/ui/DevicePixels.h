@@ -31,8 +31,9 @@ struct DevicePixels
     /** The point of the owner's coordinates nearest to p that lies on whole device pixels. */
     juce::Point<float> snap (juce::Point<float> p) const;
 
-    /** Whether images made for `other` can be copied here unchanged. */
-    bool matches (const DevicePixels& other) const noexcept;
+    /** Names these device pixels in a picture's key: images made for the same name can be copied
+        here unchanged. */
+    juce::String key() const;
 };
 
 /** Draws an image through a transform with the nearest pixels: what a live resize's steps use for

@@ -29,7 +29,28 @@ namespace
     private:
         void timerCallback() override { FrameClock::pollSleepers(); }
     };
+
+    std::vector<const juce::Component*>& pausedAreas()
+    {
+        static std::vector<const juce::Component*> areas;
+        return areas;
+    }
 } // namespace
+
+void FrameClock::pauseWithin (const juce::Component& area, bool paused)
+{
+    auto& areas = pausedAreas();
+    areas.erase (std::remove (areas.begin(), areas.end(), &area), areas.end());
+    if (paused)
+        areas.push_back (&area);
+}
+
+bool FrameClock::isPaused() const
+{
+    const auto& areas = pausedAreas();
+    return std::any_of (areas.begin(), areas.end(), [this] (const juce::Component* area)
+                        { return area == &component || area->isParentOf (&component); });
+}
 
 FrameClock::FrameClock (juce::Component& owner, std::function<bool (float)> onFrame, std::function<bool()> wakeCheck)
     : component (owner), callback (std::move (onFrame)), wake (std::move (wakeCheck))
@@ -85,6 +106,12 @@ void FrameClock::tick (float dtSeconds)
 
 void FrameClock::tick()
 {
+    if (isPaused())
+    {
+        lastMs = 0.0; // the first frame after the pause steps as a first frame does
+        return;
+    }
+
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto dt = lastMs <= 0.0 ? 1.0f / 60.0f : (float) juce::jlimit (0.0, (double) maxStep, (now - lastMs) * 0.001);
     lastMs = now;

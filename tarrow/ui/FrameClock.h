@@ -46,6 +46,11 @@ public:
     /** Runs every sleeping clock's wake check now, as the shared poll does (tests). */
     static void pollSleepers();
 
+    /** Holds the display frames of every clock inside `area` (itself or a child), or lets them
+        go again: while a live resize shows a picture of the area, nothing in it is seen move. */
+    static void pauseWithin (const juce::Component& area, bool paused);
+    bool isPaused() const;
+
 private:
     void tick();
     void standInFrame() override;

@@ -426,15 +426,9 @@ void Knob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDeta
         return;
     }
 
-    const auto steps = wheelNotches.take (wheel);
-
-    if (steps == 0)
-        return;
-
-    auto v = current;
-
-    for (int i = 0; i < std::abs (steps); ++i)
-        v = wheelStepFrom (v, steps > 0 ? 1 : -1, e.mods.isShiftDown());
+    const auto fine = e.mods.isShiftDown();
+    const auto v = wheelNotches.turn (wheel, current, [&] (float x, int direction)
+                                      { return wheelStepFrom (x, direction, fine); });
 
     if (v != current)
         setNormalised (v, false);

@@ -1,6 +1,6 @@
 #include "tarrow/ui/LiveResizeSnapshot.h"
 
-#include "tarrow/ui/DevicePixels.h"
+#include "tarrow/ui/OpaqueCopy.h"
 
 namespace tarrow
 {
@@ -13,6 +13,6 @@ LiveResizeSnapshot::LiveResizeSnapshot (juce::Component& component, float pictur
 void LiveResizeSnapshot::paint (juce::Graphics& g)
 {
     // Nearest pixels: a step of the drag must cost little, and the settled size is painted anew.
-    drawNearest (g, picture, juce::AffineTransform::scale (1.0f / scale));
+    drawOpaqueImageNearest (g, picture, juce::AffineTransform::scale (1.0f / scale));
 }
 } // namespace tarrow

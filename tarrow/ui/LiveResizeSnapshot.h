@@ -21,6 +21,8 @@ public:
     bool invalidate (const juce::Rectangle<int>&) override { return false; }
     void releaseResources() override {}
 
+    const juce::Image& getPicture() const noexcept { return picture; }
+
 private:
     juce::Image picture;
     float scale;

@@ -1,6 +1,7 @@
 #include "tarrow/ui/TarrowEditor.h"
 
 #include "tarrow/presets/UserSettings.h"
+#include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/LiveResizeSnapshot.h"
 #include "tarrow/ui/Shapes.h"
@@ -9,9 +10,10 @@ namespace tarrow
 {
 namespace
 {
-    // A live resize's stand-in picture is painted at most at the base size's pixels: made fast
-    // at its start, and stretched only while the drag lasts.
-    constexpr float maxSnapshotScale = 1.0f;
+    constexpr int settleMs = 180;
+    // A picture finer than this (300 % on a 1x display) would cost more to make than a stretched
+    // moment shows.
+    constexpr float maxSnapshotScale = 3.0f;
 
     std::weak_ptr<LookAndFeel> sharedLookAndFeel;
     int openEditorCount = 0;
@@ -266,6 +268,7 @@ TarrowEditor::~TarrowEditor()
     parentSyncTimer.stopTimer();
     settleTimer.stopTimer();
     matchLabelTimer.stopTimer();
+    FrameClock::pauseWithin (content, false);
     content.removeMouseListener (&footer);
     content.removeMouseListener (&clickEndsKeyboardNavigation);
 
@@ -357,6 +360,7 @@ void TarrowEditor::finishSetup()
     setInterfaceSize (processor.getUiScale());
     lastWidth = getWidth();
     lastHeight = getHeight();
+    settledOnce = true;
 }
 
 void TarrowEditor::paint (juce::Graphics& g)
@@ -375,33 +379,58 @@ void TarrowEditor::resized()
     if (s <= 0.0f)
         return;
 
+    // Pictured before the content moves: where it lies now is where its cached images were made.
+    if (! liveResize && settledOnce && isShowing())
+        beginLiveResize();
+
     content.setTransform (juce::AffineTransform::scale (s).translated ((float) juce::roundToInt ((w - s * (float) baseWidth) * 0.5f),
                                                                        (float) juce::roundToInt ((h - s * (float) baseHeight) * 0.5f)));
     processor.setUiScale (s);
 
-    if (frozenRenderScale > 0.0f && ! liveResize)
-    {
-        liveResize = true;
-        // The drag shows the content as it was, stretched; the settled size paints it anew.
-        content.setCachedComponentImage (new LiveResizeSnapshot (content, juce::jmin (s, maxSnapshotScale)));
+    // Every step re-arms the settle; host sizes are repaired even before the editor is shown.
+    settleTimer.startTimer (settleMs);
+}
+
+void TarrowEditor::beginLiveResize()
+{
+    liveResize = true;
+
+    // The drag shows the content as it was, stretched: pictured at the scale its cached images
+    // were made for, it is a copy of what was on screen and costs little.
+    auto deviceScale = juce::Component::getApproximateScaleFactorForComponent (&content) * juce::Desktop::getInstance().getGlobalScaleFactor();
+    if (auto* peer = getPeer())
+        deviceScale *= (float) peer->getPlatformScaleFactor();
+    content.setCachedComponentImage (new LiveResizeSnapshot (content, juce::jmin (deviceScale, maxSnapshotScale)));
+    FrameClock::pauseWithin (content, true);
 
 #if JUCE_WINDOWS
-        if (auto* peer = getPeer())
+    if (auto* peer = getPeer())
+    {
+        const auto engines = peer->getAvailableRenderingEngines();
+        const auto software = engines.indexOf ("Software Renderer");
+
+        if (software >= 0 && software != peer->getCurrentRenderingEngine())
         {
-            const auto engines = peer->getAvailableRenderingEngines();
-            const auto software = engines.indexOf ("Software Renderer");
-
-            if (software >= 0 && software != peer->getCurrentRenderingEngine())
-            {
-                savedRenderingEngine = peer->getCurrentRenderingEngine();
-                peer->setCurrentRenderingEngine (software);
-            }
+            savedRenderingEngine = peer->getCurrentRenderingEngine();
+            peer->setCurrentRenderingEngine (software);
         }
-#endif
     }
+#endif
+}
 
-    // Every step re-arms the settle; host sizes are repaired even before any cached image exists.
-    settleTimer.startTimer (180);
+void TarrowEditor::endLiveResize()
+{
+    liveResize = false;
+    content.setCachedComponentImage (nullptr);
+    FrameClock::pauseWithin (content, false);
+
+#if JUCE_WINDOWS
+    if (auto* peer = getPeer())
+        if (savedRenderingEngine >= 0)
+            peer->setCurrentRenderingEngine (savedRenderingEngine);
+#endif
+
+    savedRenderingEngine = -1;
 }
 
 void TarrowEditor::settle()
@@ -410,7 +439,7 @@ void TarrowEditor::settle()
 
     if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
     {
-        settleTimer.startTimer (180);
+        settleTimer.startTimer (settleMs);
         return;
     }
 
@@ -451,16 +480,8 @@ void TarrowEditor::settle()
 
     lastWidth = w;
     lastHeight = h;
-    liveResize = false;
-    content.setCachedComponentImage (nullptr);
-
-#if JUCE_WINDOWS
-    if (auto* peer = getPeer())
-        if (savedRenderingEngine >= 0)
-            peer->setCurrentRenderingEngine (savedRenderingEngine);
-#endif
-
-    savedRenderingEngine = -1;
+    settledOnce = true;
+    endLiveResize();
     content.repaint();
 }
 
@@ -496,7 +517,7 @@ bool TarrowEditor::fillHostWindow()
     lastHostHeight = hh;
     pendingParentCheck = true;
     top->setSize (hw, hh); // the format's wrapper hands its new size on to the editor
-    settleTimer.startTimer (180);
+    settleTimer.startTimer (settleMs);
     return true;
 }
 

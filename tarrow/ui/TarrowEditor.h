@@ -9,7 +9,6 @@
 #include "tarrow/ui/HostWindow.h"
 #include "tarrow/ui/LookAndFeel.h"
 #include "tarrow/ui/Palette.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
 #include "tarrow/ui/ToggleChip.h"
 
 #include <memory>
@@ -24,8 +23,7 @@ namespace tarrow
 
     Thread safety: message thread only. The chips write the processor's atomic flags.
 */
-class TarrowEditor : public juce::AudioProcessorEditor,
-                     public RenderScaleFreeze
+class TarrowEditor : public juce::AudioProcessorEditor
 {
 public:
     /** The content: always baseWidth x baseHeight, scaled into the window by a transform. */
@@ -93,6 +91,9 @@ public:
     int getBaseHeight() const noexcept { return baseHeight; }
     const Accent& getAccent() const noexcept { return accent; }
     bool isSettleTimerRunning() const noexcept { return settleTimer.isTimerRunning(); }
+    /** A resize is in progress: the window shows a stretched picture of the content, taken at
+        the settled size, and the content's clocks hold still until the size settles. */
+    bool isLiveResizing() const noexcept { return liveResize; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -127,6 +128,8 @@ private:
     int requestedWidth = 0, requestedHeight = 0;
     bool pendingParentCheck = false;
     int savedRenderingEngine = -1;
+    bool liveResize = false;
+    bool settledOnce = false; // a size was settled: what is on screen can be pictured
     int lastParentWidth = 0, lastParentHeight = 0;
     int lastHostWidth = 0, lastHostHeight = 0;
     int lastFilledWidth = 0, lastFilledHeight = 0;
@@ -135,6 +138,8 @@ private:
         it has (its parent's, or the host window's for its own window), once per distinct size,
         and the content is letterboxed in it. */
     bool fillHostWindow();
+    void beginLiveResize();
+    void endLiveResize();
 
     /** A click ends keyboard navigation: the control that had the keyboard gives it up, and its
         focus ring goes (typing into a text field is left alone). */

@@ -28,6 +28,19 @@ public:
     /** The signed whole notches this event completes, the wheel's reversal applied. */
     int take (const juce::MouseWheelDetails& wheel) noexcept;
 
+    /** The value after the notches this event completes: step (value, +1 or -1) once per notch. */
+    template <typename Step>
+    float turn (const juce::MouseWheelDetails& wheel, float value, Step&& step)
+    {
+        const auto notches = take (wheel);
+        const auto direction = notches > 0 ? 1 : -1;
+
+        for (int i = 0; i < std::abs (notches); ++i)
+            value = step (value, direction);
+
+        return value;
+    }
+
 private:
     float remainder = 0.0f;
 };

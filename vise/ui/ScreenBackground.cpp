@@ -10,12 +10,11 @@ namespace vise
 {
 using namespace screendraw;
 
-const TraceCanvas::Backdrop& ScreenBackground::get (int w, int h, float scale, float rangeDb, bool keepScale)
+const TraceCanvas::Backdrop& ScreenBackground::get (int w, int h, float scale, float rangeDb)
 {
     const auto hundredths = juce::roundToInt (juce::jmax (scale, 0.01f) * 100.0f);
-    const auto scaleChanged = hundredths != scaleHundredths && ! keepScale;
 
-    if (w > 0 && h > 0 && (w != width || h != height || scaleChanged || rangeDb != range || ! backdrop.plain.isValid()))
+    if (w > 0 && h > 0 && (w != width || h != height || hundredths != scaleHundredths || rangeDb != range || ! backdrop.plain.isValid()))
     {
         backdrop = render (w, h, juce::jmax (scale, 0.01f), rangeDb);
         width = w;

@@ -17,9 +17,8 @@ namespace vise
 class ScreenBackground
 {
 public:
-    /** The backdrop for a screen of w x h at the pixel scale, rendered first if it is out of date;
-        with keepScale (a live resize) one made at another scale will do. */
-    const TraceCanvas::Backdrop& get (int w, int h, float scale, float rangeDb, bool keepScale = false);
+    /** The backdrop for a screen of w x h at the pixel scale, rendered first if it is out of date. */
+    const TraceCanvas::Backdrop& get (int w, int h, float scale, float rangeDb);
 
     /** Renders the backdrop for a screen of w x h at the pixel scale. */
     static TraceCanvas::Backdrop render (int w, int h, float scale, float rangeDb);
@@ -29,9 +28,6 @@ public:
 
     /** The reduction area's shading: a pale grey fading from 0.2 at the lane's top to 0.05. */
     static juce::ColourGradient reductionShade();
-
-    /** The backdrop last rendered, whatever it was made for (empty before the first). */
-    const TraceCanvas::Backdrop& current() const noexcept { return backdrop; }
 
     /** How many times the backdrop was rendered. */
     int getRenders() const noexcept { return renders; }

@@ -3,6 +3,7 @@
 #include "tarrow/ui/DevicePixels.h"
 
 #include "tarrow/ui/HugePageImage.h"
+#include "tarrow/ui/OpaqueCopy.h"
 
 #include <algorithm>
 #include <array>
@@ -279,7 +280,7 @@ void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearestPi
     if (nearestPixels)
         tarrow::drawNearest (g, frame, toArea);
     else
-        g.drawImageTransformed (frame, toArea);
+        tarrow::drawOpaqueImage (g, frame, toArea);
 }
 
 void TraceCanvas::touch (int x, juce::Range<int> rows) const

@@ -266,8 +266,13 @@ bool VisePlates::hitTest (int x, int y)
 void VisePlates::paint (juce::Graphics& g)
 {
     const auto material = (int) currentFinish();
-    for (size_t i = 0; i < plateRects.size() && i < plateRenderers.size(); ++i)
-        tarrow::basalt::drawPlate (g, this, plateRects[i].toFloat(), plateSeedStep * (int) i + plateSeedBase, material, plateRenderers[i]);
+    for (size_t i = 0; i < plateRects.size() && i < plateDrawings.size(); ++i)
+    {
+        const auto area = plateRects[i].toFloat();
+        const auto seed = plateSeedStep * (int) i + plateSeedBase;
+        plateDrawings[i].draw (g, this, tarrow::basalt::plateExtent (area), "plate " + juce::String (seed) + " material " + juce::String (material), [&] (juce::Graphics& pg)
+                               { tarrow::basalt::drawPlate (pg, this, area, seed, material); });
+    }
 
     if (! plateRects.empty())
         paintMainPlateEngraving (g, plateRects[0].getPosition().toFloat());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarrow/ui/AutoReleaseLink.h"
+#include "tarrow/ui/CachedDrawing.h"
 #include "tarrow/ui/Knob.h"
 #include "tarrow/ui/basalt/ChoiceAttachment.h"
 #include "tarrow/ui/basalt/GlassDropdown.h"
@@ -73,7 +74,7 @@ private:
     tarrow::basalt::ChoiceAttachment styleAttachment;
     tarrow::basalt::SwitchAttachment extScAttachment;
     juce::ParameterAttachment styleWatch, extScWatch, ratioWatch;
-    std::array<tarrow::basalt::PlateCache, 2> plateRenderers;
+    std::array<tarrow::CachedDrawing, 2> plateDrawings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisePlates)
 };

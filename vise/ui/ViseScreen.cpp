@@ -2,7 +2,6 @@
 
 #include "tarrow/ui/Help.h"
 #include "tarrow/ui/Palette.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
 #include "tarrow/ui/Wheel.h"
 #include "vise/ParameterIds.h"
 #include "vise/StateProperties.h"
@@ -28,12 +27,7 @@ namespace
     constexpr float wheelStepDb = 1.0f;
 
     juce::Rectangle<float> readoutArea (const ScreenGeometry& geo) { return { geo.w - 180.0f, 132.0f, 132.0f, 46.0f }; }
-
-    /** From the screen's units to the pixels of a frame made for it. */
-    juce::AffineTransform toFrame (const ScreenGeometry& geo, const juce::Image& frame)
-    {
-        return juce::AffineTransform::scale ((float) frame.getWidth() / geo.w, (float) frame.getHeight() / geo.h);
-    }
+    const juce::Rectangle<int> hoverTextArea { 52, 114, 380, 16 };
 
     bool isRangeChoice (double v) { return v == 6.0 || v == 12.0 || v == 24.0 || v == 48.0; }
 
@@ -126,34 +120,17 @@ bool ViseScreen::advanceFrame (double dt)
     if (scrolled)
     {
         shownSteady = steady;
-        tracesCurrent = false;
-        if (! updateTraces())
-            repaintUncovered (getLocalBounds());
+        // The traces are drawn here rather than in paint, so that only what they changed is
+        // repainted, at the scale the last paint drew them.
+        frame.historyMoved();
+        for (const auto& r : frame.update (history, geometry(), 0.0f, getLocalBounds()))
+            repaintUncovered (r);
     }
 
     if (dragging)
         repaintUncovered (getLocalBounds());
 
     return scrolled || dragging || unreadRecords || hoverX >= 0.0f;
-}
-
-bool ViseScreen::updateTraces()
-{
-    // The traces are drawn here rather than in paint, so that only what they changed is repainted,
-    // on the backdrop the last paint laid them on; anything else (a new size, scale or range, a
-    // live resize, whose steps show a picture of the content) leaves them to the next paint.
-    const auto& backdrop = background.current();
-    if (! backdrop.plain.isValid() || background.getRenders() != tracesBackdropRenders || tarrow::RenderScaleFreeze::isLive (this))
-        return false;
-
-    renderTraces (backdrop, backdrop.plain.getBounds(), nullptr);
-
-    const auto toScreen = toFrame (geometry(), backdrop.plain).inverted();
-    constexpr int rectWidth = 16; // screen pixels: few rectangles, little over-painting
-    for (const auto& r : canvas.changedArea (juce::roundToInt (rectWidth / toScreen.mat00)))
-        repaintUncovered (r.toFloat().transformedBy (toScreen).getSmallestIntegerContainer().expanded (1));
-
-    return true;
 }
 
 int ViseScreen::drainFeed()
@@ -201,7 +178,7 @@ void ViseScreen::setHoverText (const juce::String& text)
         return;
 
     hoverText = text;
-    repaintUncovered (juce::Rectangle<int> (52, 114, 380, 16).getIntersection (getLocalBounds()));
+    repaintUncovered (hoverTextArea.getIntersection (getLocalBounds()));
 }
 
 void ViseScreen::repaintUncovered (juce::Rectangle<int> r)
@@ -326,17 +303,11 @@ void ViseScreen::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
 {
-    const auto steps = wheelNotches.take (details);
-    if (steps == 0)
-        return;
-
     const auto step = tarrow::wheel::linear (wheelStepDb);
     const auto limits = thresholdParam.getNormalisableRange().getRange();
-    const auto direction = steps > 0 ? 1 : -1;
-    auto value = thresholdDb;
-
-    for (int i = 0; i < std::abs (steps); ++i)
-        value = limits.clipValue (step (value, direction, e.mods.isShiftDown()));
+    const auto fine = e.mods.isShiftDown();
+    const auto value = wheelNotches.turn (details, thresholdDb, [&] (float v, int direction)
+                                          { return limits.clipValue (step (v, direction, fine)); });
 
     if (value != thresholdDb)
         thresholdAttachment.setValueAsCompleteGesture (value);
@@ -346,92 +317,15 @@ void ViseScreen::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void ViseScreen::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
-    const auto live = tarrow::RenderScaleFreeze::isLive (this);
-    const auto& backdrop = background.get (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(), grRangeDb, live);
-
-    if (const auto& frame = backdrop.plain; frame.isValid())
-    {
-        if (tracesCurrent && background.getRenders() == tracesBackdropRenders && canvas.holds (frame.getBounds()))
-            canvas.drawFrame (g, geo.w, geo.h, live); // a live resize stretches the frame made for the last size
-        else
-            renderTraces (backdrop, g.getClipBounds().toFloat().transformedBy (toFrame (geo, frame)).getSmallestIntegerContainer().expanded (1), &g);
-    }
+    frame.update (history, geo, g.getInternalContext().getPhysicalPixelScaleFactor(), g.getClipBounds());
+    frame.draw (g, geo);
 
     paintThreshold (g, geo);
 
     paintReadout (g, geo);
 
     if (hoverText.isNotEmpty())
-        screendraw::drawScreenText (g, hoverText, { 52.0f, 114.0f, 380.0f, 16.0f }, 0.7f, 12.0f, 2);
-}
-
-void ViseScreen::renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rectangle<int> region, juce::Graphics* g)
-{
-    const auto geo = geometry();
-    const auto& frame = backdrop.plain;
-    const auto toPixels = toFrame (geo, frame);
-    buildTraces (geo, toPixels);
-
-    const auto draw = [&]
-    { paintTraces (geo, toPixels, backdrop); };
-
-    if (g != nullptr)
-        canvas.render (*g, geo.w, geo.h, frame.getBounds(), region, draw);
-    else
-        canvas.update (frame.getBounds(), region, draw);
-
-    // Only a frame drawn whole stands for the history: a part leaves the rest as it was.
-    tracesCurrent = region.contains (frame.getBounds());
-    tracesBackdropRenders = background.getRenders();
-}
-
-void ViseScreen::buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame)
-{
-    const auto lag = history.lag();
-    const auto m = (int) std::floor (lag);
-    const auto s = geo.spacing();
-    const auto right = geo.plotRight(), left = ScreenGeometry::plotLeft;
-
-    for (auto* points : { &inputPoints, &outputPoints, &reductionPoints })
-        points->clear();
-
-    for (int i = 0; i <= ScreenHistory::historyPoints; ++i)
-    {
-        const auto o = m + ScreenHistory::historyPoints - i;
-        const auto& r = history.recordBack (o);
-        const auto x = juce::jlimit (left, right, right - (float) ((double) o - lag) * s);
-        inputPoints.add (juce::Point<float> (x, geo.levelY (r.inputDb)).transformedBy (toFrame));
-        outputPoints.add (juce::Point<float> (x, geo.levelY (r.outputDb)).transformedBy (toFrame));
-        reductionPoints.add (juce::Point<float> (x, geo.reductionY (r.gainReductionDb)).transformedBy (toFrame));
-    }
-}
-
-/** The traces' brushes at one size of the frame's pixels. */
-struct ViseScreen::Brushes
-{
-    explicit Brushes (float framePixel)
-        : pixel (framePixel),
-          input ({ { 1.0f * pixel, screendraw::pearl.withAlpha (0.28f) } }),
-          output ({ { 1.3f * pixel, screendraw::pearl.withAlpha (0.75f) } }),
-          reduction (screendraw::glowingLine (2.0f, pixel))
-    {
-    }
-
-    const float pixel;
-    const TraceCanvas::Brush input, output, reduction;
-};
-
-void ViseScreen::paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop)
-{
-    const auto pixel = std::sqrt (std::abs (toFrame.getDeterminant())); // frame pixels per unit
-
-    if (brushes == nullptr || brushes->pixel != pixel)
-        brushes = std::make_unique<Brushes> (pixel);
-
-    canvas.lay (inputPoints.get(), geo.h * toFrame.mat11, reductionPoints.get(), ScreenGeometry::laneTop * toFrame.mat11, backdrop);
-    canvas.stroke (inputPoints.get(), brushes->input);
-    canvas.stroke (outputPoints.get(), brushes->output);
-    canvas.stroke (reductionPoints.get(), brushes->reduction);
+        screendraw::drawScreenText (g, hoverText, hoverTextArea.toFloat(), 0.7f, 12.0f, 2);
 }
 
 void ViseScreen::paintThreshold (juce::Graphics& g, const ScreenGeometry& geo)

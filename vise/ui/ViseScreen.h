@@ -4,11 +4,9 @@
 #include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/WheelNotches.h"
 #include "tarrow/ui/basalt/GrRangeSwitch.h"
-#include "vise/ui/ScreenBackground.h"
+#include "vise/ui/ScreenFrame.h"
 #include "vise/ui/ScreenGeometry.h"
 #include "vise/ui/ScreenHistory.h"
-#include "vise/ui/TraceCanvas.h"
-#include "vise/ui/TracePoints.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,7 +54,7 @@ public:
     bool isDragging() const noexcept { return dragging; }
     const ScreenHistory& getHistory() const noexcept { return history; }
     ScreenGeometry geometry() const noexcept;
-    int getBackgroundRenders() const noexcept { return background.getRenders(); }
+    int getBackgroundRenders() const noexcept { return frame.getBackgroundRenders(); }
     tarrow::basalt::GrRangeSwitch& getRangeSwitch() noexcept { return rangeSwitch; }
 
     static const juce::String historyHelp, thresholdHelp;
@@ -83,10 +81,6 @@ private:
     void refreshHoverText();
     void setHoverText (const juce::String& text);
     int drainFeed();
-    bool updateTraces();
-    void renderTraces (const TraceCanvas::Backdrop& backdrop, juce::Rectangle<int> region, juce::Graphics* g);
-    void buildTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame);
-    void paintTraces (const ScreenGeometry& geo, const juce::AffineTransform& toFrame, const TraceCanvas::Backdrop& backdrop);
     void paintThreshold (juce::Graphics& g, const ScreenGeometry& geo);
 
 public:
@@ -121,17 +115,11 @@ private:
     double hoverClock = 0.0, grClock = 0.0;
     bool unreadRecords = false; // arrived since the readout was last worked out
     bool shownSteady = false; // the last whole repaint showed a steady history
-    bool tracesCurrent = false; // the canvas holds the traces of the history as it is now
-    int tracesBackdropRenders = -1; // the backdrop the canvas's traces were laid on
     tarrow::WheelNotches wheelNotches;
 
     std::vector<juce::Rectangle<int>> plateAreas;
-    ScreenBackground background;
-    TracePoints inputPoints, outputPoints, reductionPoints; // in frame pixels
-    TraceCanvas canvas;
+    ScreenFrame frame;
     tarrow::CachedDrawing thresholdLine, thresholdBead, thresholdLabelDrawing, readoutDrawing; // redrawn when the threshold or the reading changes
-    struct Brushes;
-    std::unique_ptr<Brushes> brushes;
     tarrow::FrameClock frameClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViseScreen)

@@ -1,6 +1,6 @@
 #include "tarrow/ui/basalt/Finishes.h"
 
-#include "tarrow/ui/ShadowCache.h"
+#include "tarrow/ui/CachedShadow.h"
 #include "tarrow/ui/Shapes.h"
 
 namespace tarrow::basalt

@@ -266,7 +266,7 @@ void OutputStrip::paint (juce::Graphics& g)
 void OutputStrip::paintStatic (juce::Graphics& g, const Material& material)
 {
     const auto w = (float) getWidth();
-    drawPlate (g, this, getLocalBounds().toFloat(), plateSeed, (int) finishOf (finish), plate);
+    drawPlate (g, this, getLocalBounds().toFloat(), plateSeed, (int) finishOf (finish));
 
     const juce::Rectangle<float> shadow (w / 2.0f - 32.0f, 14.4f, 64.0f, 17.6f);
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), w / 2.0f, 24.0f, juce::Colours::black.withAlpha (0.0f), w / 2.0f + 32.0f, 24.0f, true });

@@ -88,7 +88,6 @@ private:
     std::array<juce::Point<float>, 2> lamps;
     std::array<float, 2> barX {};
     juce::Rectangle<int> meterArea;
-    PlateCache plate;
     // What a frame shows is copied from these: the plate and everything fixed on it, the readout,
     // the lit lamps and each bar at full height.
     CachedDrawing staticLayer, readout;

@@ -1,7 +1,7 @@
 #include "tarrow/ui/basalt/Plate.h"
 
 #include "tarrow/ui/DevicePixels.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
+#include "tarrow/ui/PictureCache.h"
 
 #include <algorithm>
 #include <vector>
@@ -214,7 +214,6 @@ juce::Image renderPlate (int width, int height, float scale, int seed, int mater
 
 namespace
 {
-    /** The image drawn once at another size, as it would be drawn scaled every frame. */
     juce::Image resampled (const juce::Image& source, float factor)
     {
         juce::Image out (juce::Image::ARGB, (int) std::ceil ((float) source.getWidth() * factor), (int) std::ceil ((float) source.getHeight() * factor), true);
@@ -222,89 +221,31 @@ namespace
         g.drawImageTransformed (source, juce::AffineTransform::scale (factor));
         return out;
     }
-
-    /** Rendered plates shared by every editor of the process, so that reopening an editor does not
-        render its stone again. Message thread only, like the drawing that uses it. */
-    juce::Image sharedPlate (int width, int height, float scale, int seed, int material)
-    {
-        struct Entry
-        {
-            int width, height, seed, material;
-            float scale;
-            juce::Image image;
-        };
-        // A few editors' worth (main and advanced plates and the strip, in both finishes).
-        constexpr size_t capacity = 8;
-        static std::vector<Entry> recent;
-
-        const auto found = std::find_if (recent.begin(), recent.end(), [&] (const Entry& e)
-                                         { return e.width == width && e.height == height && e.seed == seed && e.material == material
-                                                  && std::abs (e.scale - scale) <= 0.01f; });
-
-        Entry entry = found != recent.end() ? std::move (*found) : Entry { width, height, seed, material, scale, {} };
-        if (found != recent.end())
-            recent.erase (found);
-        if (! entry.image.isValid())
-            entry.image = renderPlate (width, height, scale, seed, material);
-
-        recent.insert (recent.begin(), entry);
-        if (recent.size() > capacity)
-            recent.pop_back();
-        return entry.image;
-    }
 } // namespace
 
-void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material, PlateCache& cache)
+void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material)
 {
     const auto width = juce::roundToInt (area.getWidth()), height = juce::roundToInt (area.getHeight());
 
     if (width <= 0 || height <= 0)
         return;
 
-    auto scale = juce::jlimit (2.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    // The stone is rendered at no less than twice the device's pixels, once for every editor of
+    // the process, and resampled where it is drawn (into a cached picture, by its owner).
+    const auto scale = juce::jlimit (2.0f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto key = "plate " + juce::String (width) + "x" + juce::String (height) + " seed " + juce::String (seed) + " material " + juce::String (material) + PictureCache::scaleKey (scale);
+    const auto stone = PictureCache::getInstance().get (key, [&]
+                                                        { return renderPlate (width, height, scale, seed, material); });
 
-    auto* freeze = RenderScaleFreeze::of (owner);
-
-    if (freeze != nullptr)
-    {
-        if (freeze->liveResize && freeze->frozenRenderScale > 0.0f)
-            scale = freeze->frozenRenderScale;
-        else if (! freeze->liveResize)
-            freeze->frozenRenderScale = scale;
-    }
-
-    const bool wide = width >= 120;
-
-    if (! cache.image.isValid() || cache.width != width || cache.height != height || std::abs (cache.scale - scale) > 0.01f
-        || cache.seed != seed || cache.material != material || cache.wide != wide)
-    {
-        cache.image = sharedPlate (width, height, scale, seed, material);
-        cache.width = width;
-        cache.height = height;
-        cache.scale = scale;
-        cache.seed = seed;
-        cache.material = material;
-        cache.wide = wide;
-        cache.device = {};
-        ++cache.renders;
-    }
-
+    // Resampled on its own and then copied: a resampling that starts elsewhere in the target
+    // rounds its steps differently, and the plate must look the same wherever it is drawn.
     const auto device = DevicePixels::of (g, owner);
     const auto corner = ((area.getPosition() - juce::Point<float> ((float) margin, (float) margin)) * device.scale + device.origin).roundToInt();
+    device.draw (g, resampled (stone, device.scale / scale), corner);
+}
 
-    if (freeze != nullptr && freeze->liveResize && cache.deviceScale != device.scale)
-    {
-        // Each step of a live resize draws the plate resampled; the settled size gets its copy.
-        drawNearest (g, cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated ((corner.toFloat() - device.origin) / device.scale));
-        return;
-    }
-
-    if (! cache.device.isValid() || cache.deviceScale != device.scale)
-    {
-        cache.device = resampled (cache.image, device.scale / cache.scale);
-        cache.deviceScale = device.scale;
-    }
-
-    device.draw (g, cache.device, corner);
+juce::Rectangle<float> plateExtent (juce::Rectangle<float> area)
+{
+    return area.expanded ((float) margin);
 }
 } // namespace tarrow::basalt

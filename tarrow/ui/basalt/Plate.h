@@ -4,29 +4,17 @@
 
 namespace tarrow::basalt
 {
-/** One caller's rendered plate and the parameters it was made with. */
-struct PlateCache
-{
-    juce::Image image;
-    int width = 0, height = 0;
-    float scale = 0.0f;
-    int seed = 0, material = -1;
-    bool wide = false;
-    /** How many times this record was rendered. */
-    int renders = 0;
-    /** The image resampled once to the device's pixels, and the device scale it was made for. */
-    juce::Image device;
-    float deviceScale = 0.0f;
-};
-
-/** Draws the stone plate for the area, re-rendering into the cache only when its size, render
-    scale (beyond 0.01) or parameters changed. The owner (any component of the editor) lets the
-    plate keep the editor's frozen render scale during a live resize, and places it on whole
-    device pixels: the rendered image is resampled to the device once and then only copied.
+/** Draws the stone plate for the area: its stone rendered at no less than twice the device's
+    pixels (once per size, scale and parameters, for the whole process) and resampled, placed on
+    whole device pixels of the owner. Owners keep the result as a cached picture of
+    `plateExtent (area)`, so it is resampled once per device scale.
 
     Thread safety: message thread only.
 */
-void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material, PlateCache& cache);
+void drawPlate (juce::Graphics& g, const juce::Component* owner, juce::Rectangle<float> area, int seed, int material);
+
+/** What a plate drawn for the area covers, its shadows included. */
+juce::Rectangle<float> plateExtent (juce::Rectangle<float> area);
 
 /** Renders a plate of w x h logical pixels into an image with a 32 px margin, at the scale. */
 juce::Image renderPlate (int width, int height, float scale, int seed, int material);

@@ -235,9 +235,8 @@ void renderSection (juce::Graphics& g, int width, int height)
 
     sheet.title ("Finishes, plates and text", 392.0f);
     {
-        PlateCache plates[2];
-        drawPlate (g, nullptr, { 30.0f, 414.0f, 220.0f, 130.0f }, 11, 1, plates[0]);
-        drawPlate (g, nullptr, { 290.0f, 414.0f, 100.0f, 130.0f }, 12, 0, plates[1]);
+        drawPlate (g, nullptr, { 30.0f, 414.0f, 220.0f, 130.0f }, 11, 1);
+        drawPlate (g, nullptr, { 290.0f, 414.0f, 100.0f, 130.0f }, 12, 0);
         sheet.caption ("plate violet (seed 11)", 30.0f, 562.0f);
         sheet.caption ("plate graphite, narrow", 290.0f, 562.0f);
 
@@ -416,8 +415,7 @@ juce::Image renderKnobs()
 
         if (skin == Skin::basalt)
         {
-            PlateCache plate;
-            drawPlate (g, nullptr, { 8.0f, (float) top + 22.0f, 1100.0f, 160.0f }, 11, 1, plate);
+            drawPlate (g, nullptr, { 8.0f, (float) top + 22.0f, 1100.0f, 160.0f }, 11, 1);
         }
 
         knobRow (sheet, ps, skin, top + 40);
@@ -521,9 +519,8 @@ private:
     {
         void paint (juce::Graphics& g) override
         {
-            drawPlate (g, this, getLocalBounds().toFloat().reduced (20.0f), 9, 1, cache);
+            drawPlate (g, this, getLocalBounds().toFloat().reduced (20.0f), 9, 1);
         }
-        PlateCache cache;
     } plate;
 };
 

@@ -3,7 +3,9 @@
 #include "support/UiTestHelpers.h"
 #include "tarrow/presets/TempHome.h"
 #include "tarrow/presets/UserSettings.h"
+#include "tarrow/ui/FrameClock.h"
 #include "tarrow/ui/Help.h"
+#include "tarrow/ui/LiveResizeSnapshot.h"
 #include "vise/ViseProcessor.h"
 #include "vise/ui/ViseEditor.h"
 
@@ -295,19 +297,40 @@ TEST_F (EditorFixture, ParentChangesAreActedOnOncePerSizeBeyondTwoPixels)
     editor->removeComponentListener (&counter);
 }
 
-TEST_F (EditorFixture, LiveResizeHoldsUntilTheSettle)
+// The editor alone decides a live resize: once it is on screen, a resize shows a picture of the
+// content as it was at its settled size, and nothing in the content moves or paints until the
+// size settles.
+TEST_F (EditorFixture, LiveResizeShowsTheSettledPictureAndHoldsTheClocksUntilTheSettle)
 {
     auto editor = open();
-    editor->frozenRenderScale = 2.0f;
     editor->setInterfaceSize (1.5f);
-    EXPECT_TRUE (editor->liveResize);
-    EXPECT_TRUE (editor->isSettleTimerRunning());
-    auto& content = *editor->getChildComponent (0);
-    EXPECT_NE (content.getCachedComponentImage(), nullptr) << "the drag shows a stretched picture of the content";
-    editor->setInterfaceSize (1.75f);
+    EXPECT_FALSE (editor->isLiveResizing()) << "not on screen: nothing to picture";
     editor->settle();
-    EXPECT_FALSE (editor->liveResize);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& content = editor->getContent();
+    juce::Component inside;
+    content.addChildComponent (inside);
+    tarrow::FrameClock clock (inside, [] (float)
+                              { return true; });
+
+    editor->setInterfaceSize (1.75f);
+    EXPECT_TRUE (editor->isLiveResizing());
+    EXPECT_TRUE (editor->isSettleTimerRunning());
+    const auto* snapshot = dynamic_cast<tarrow::LiveResizeSnapshot*> (content.getCachedComponentImage());
+    ASSERT_NE (snapshot, nullptr) << "the drag shows a stretched picture of the content";
+    const auto displayScale = (float) editor->getPeer()->getPlatformScaleFactor();
+    EXPECT_EQ (snapshot->getPicture().getWidth(), juce::roundToInt (820 * 1.5f * displayScale)) << "pictured at the settled size's pixels";
+    EXPECT_TRUE (clock.isPaused());
+
+    editor->setInterfaceSize (2.0f);
+    EXPECT_EQ (content.getCachedComponentImage(), snapshot) << "one picture for the whole drag";
+    editor->settle();
+    EXPECT_FALSE (editor->isLiveResizing());
     EXPECT_EQ (content.getCachedComponentImage(), nullptr) << "the settled size is painted anew";
-    EXPECT_EQ (editor->getWidth(), 1435);
-    EXPECT_NEAR (processor.getUiScale(), 1.75f, 1.0e-6f);
+    EXPECT_FALSE (clock.isPaused());
+    EXPECT_EQ (editor->getWidth(), 1640);
+    EXPECT_NEAR (processor.getUiScale(), 2.0f, 1.0e-6f);
+    content.removeChildComponent (&inside);
 }

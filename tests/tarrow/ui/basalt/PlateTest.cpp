@@ -1,7 +1,8 @@
 #include "tarrow/ui/basalt/Plate.h"
 
 #include "support/UiTestHelpers.h"
-#include "tarrow/ui/RenderScaleFreeze.h"
+#include "tarrow/ui/CachedDrawing.h"
+#include "tarrow/ui/PictureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -11,94 +12,36 @@ using namespace tarrow::basalt;
 
 namespace
 {
-struct FreezingParent : juce::Component, tarrow::RenderScaleFreeze
+int picturesMade() { return tarrow::PictureCache::getInstance().getMade(); }
+
+void drawAt (juce::Image& target, float scale, juce::Rectangle<float> area, int seed, int material)
 {
-};
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    drawPlate (g, nullptr, area, seed, material);
+}
 } // namespace
 
-TEST (Plate, RendersOncePerSizeAndScaleThenComesFromItsCache)
+// The stone is rendered once per size, render scale and parameters for the whole process (a
+// reopened editor, a second plate of the same kind), at no less than twice the device's pixels.
+TEST (Plate, StoneRenderedOncePerSizeScaleAndParameters)
 {
-    PlateCache cache;
-    juce::Image target (juce::Image::ARGB, 400, 300, true);
+    tarrow::PictureCache::getInstance().clear();
+    juce::Image target (juce::Image::ARGB, 1200, 900, true);
+    const auto before = picturesMade();
 
     for (int i = 0; i < 4; ++i)
-    {
-        juce::Graphics g (target);
-        drawPlate (g, nullptr, { 40.0f, 40.0f, 200.0f, 150.0f }, 3, 1, cache);
-    }
-
-    EXPECT_EQ (cache.renders, 1);
-    EXPECT_FLOAT_EQ (cache.scale, 2.0f); // never below twice the device scale
-    EXPECT_EQ (cache.image.getWidth(), (200 + 64) * 2);
-
-    {
-        juce::Graphics g (target);
-        drawPlate (g, nullptr, { 10.0f, 10.0f, 200.0f, 150.0f }, 3, 1, cache); // moved only
-    }
-    EXPECT_EQ (cache.renders, 1);
+        drawAt (target, 1.0f, { 40.0f, 40.0f, 200.0f, 150.0f }, 3, 1);
+    drawAt (target, 1.0f, { 10.0f, 10.0f, 200.0f, 150.0f }, 3, 1); // moved only
+    drawAt (target, 1.5f, { 10.0f, 10.0f, 200.0f, 150.0f }, 3, 1); // still rendered at 2
+    EXPECT_EQ (picturesMade() - before, 1);
 
     for (auto [w, seed, material] : { std::tuple<float, int, int> { 210.0f, 3, 1 }, { 210.0f, 4, 1 }, { 210.0f, 4, 0 } })
-    {
-        juce::Graphics g (target);
-        drawPlate (g, nullptr, { 10.0f, 10.0f, w, 150.0f }, seed, material, cache);
-    }
-    EXPECT_EQ (cache.renders, 4);
+        drawAt (target, 1.0f, { 10.0f, 10.0f, w, 150.0f }, seed, material);
+    EXPECT_EQ (picturesMade() - before, 4);
 
-    juce::Image big (juce::Image::ARGB, 1200, 900, true);
-    {
-        juce::Graphics g (big);
-        g.addTransform (juce::AffineTransform::scale (3.0f));
-        drawPlate (g, nullptr, { 10.0f, 10.0f, 210.0f, 150.0f }, 4, 0, cache);
-    }
-    EXPECT_EQ (cache.renders, 5);
-    EXPECT_FLOAT_EQ (cache.scale, 3.0f);
-}
-
-TEST (Plate, ASecondOwnerOfTheSamePlateSharesTheRenderedImage)
-{
-    // A reopened editor draws its plates from what the first one rendered.
-    PlateCache first, second, other;
-    juce::Image target (juce::Image::ARGB, 400, 300, true);
-    juce::Graphics g (target);
-    drawPlate (g, nullptr, { 40.0f, 40.0f, 230.0f, 150.0f }, 23, 1, first);
-    drawPlate (g, nullptr, { 10.0f, 10.0f, 230.0f, 150.0f }, 23, 1, second);
-    drawPlate (g, nullptr, { 10.0f, 10.0f, 230.0f, 150.0f }, 23, 0, other);
-
-    EXPECT_TRUE (first.image == second.image) << "the same pixels, not a second render";
-    EXPECT_FALSE (first.image == other.image);
-}
-
-TEST (Plate, LiveResizeKeepsTheFrozenScale)
-{
-    FreezingParent editor;
-    juce::Component child;
-    editor.addChildComponent (child);
-    PlateCache cache;
-
-    juce::Image image (juce::Image::ARGB, 600, 500, true);
-    {
-        juce::Graphics g (image);
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_FLOAT_EQ (editor.frozenRenderScale, 2.0f);
-
-    editor.liveResize = true;
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (3.0f));
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_EQ (cache.renders, 1);
-    EXPECT_FLOAT_EQ (cache.deviceScale, 1.0f) << "a live step draws the plate stretched, makes no device copy";
-
-    editor.liveResize = false;
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (3.0f));
-        drawPlate (g, &child, { 0.0f, 0.0f, 150.0f, 100.0f }, 1, 0, cache);
-    }
-    EXPECT_EQ (cache.renders, 2);
-    EXPECT_FLOAT_EQ (editor.frozenRenderScale, 3.0f);
+    drawAt (target, 3.0f, { 10.0f, 10.0f, 210.0f, 150.0f }, 4, 0);
+    EXPECT_EQ (picturesMade() - before, 5) << "finer than twice the device: rendered at its scale";
 }
 
 TEST (Plate, SameSeedSamePlateOtherSeedOtherStone)
@@ -114,34 +57,34 @@ TEST (Plate, SameSeedSamePlateOtherSeedOtherStone)
     EXPECT_EQ (a.getPixelAt (0, 0).getAlpha(), 0);
 }
 
-// The plate is resampled to the device's pixels once, then only copied: the copy is the picture
-// the old per-frame resampling gave, and it is made again only for a new device scale.
-TEST (Plate, ResampledOncePerDeviceScale)
+// Kept as its owner's cached picture, the plate is resampled once per device scale and then only
+// copied: the copy is the picture that resampling the stone on every frame gave.
+TEST (Plate, CachedPictureIsTheResampledStone)
 {
-    PlateCache cache;
+    tarrow::CachedDrawing cached;
     const juce::Rectangle<float> area { 40.0f, 40.0f, 200.0f, 150.0f };
 
     for (const auto scale : { 1.0f, 1.5f })
     {
         juce::Image copied, resampled (juce::Image::ARGB, 600, 450, true);
-        juce::Image device;
+        const auto rendersBefore = cached.getRenders();
 
         for (int i = 0; i < 3; ++i)
         {
             copied = juce::Image (juce::Image::ARGB, 600, 450, true);
             juce::Graphics g (copied);
             g.addTransform (juce::AffineTransform::scale (scale));
-            drawPlate (g, nullptr, area, 3, 1, cache);
-            if (i == 0)
-                device = cache.device;
+            cached.draw (g, nullptr, plateExtent (area), "plate", [&] (juce::Graphics& pg)
+                         { drawPlate (pg, nullptr, area, 3, 1); });
         }
-        EXPECT_TRUE (device == cache.device) << "the same copy on every frame at " << scale;
-        EXPECT_FLOAT_EQ (cache.deviceScale, scale);
+        EXPECT_EQ (cached.getRenders() - rendersBefore, 1) << "resampled once at " << scale;
 
         {
+            constexpr float stoneScale = 2.0f;
+            const auto stone = renderPlate (200, 150, stoneScale, 3, 1);
             juce::Graphics g (resampled);
             g.addTransform (juce::AffineTransform::scale (scale));
-            g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / cache.scale).translated (area.getX() - 32.0f, area.getY() - 32.0f));
+            g.drawImageTransformed (stone, juce::AffineTransform::scale (1.0f / stoneScale).translated (area.getX() - 32.0f, area.getY() - 32.0f));
         }
         auto worst = 0;
         for (int y = 0; y < copied.getHeight(); ++y)
@@ -153,5 +96,4 @@ TEST (Plate, ResampledOncePerDeviceScale)
             }
         EXPECT_LE (worst, 2) << "at " << scale;
     }
-    EXPECT_EQ (cache.renders, 1) << "the stone is rendered once for both device scales";
 }
