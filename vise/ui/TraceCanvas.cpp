@@ -382,11 +382,12 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
 
         // Only the rows a pen covers change; a transparent step leaves its pixel as it is.
         auto drawn = juce::Range<int>::emptyRange (reached.getStart());
-        for (auto y = reached.getStart(); y < reached.getEnd(); ++y)
+        auto* pixel = reached.isEmpty() ? nullptr : pixels.at (x, reached.getStart());
+        for (auto y = reached.getStart(); y < reached.getEnd(); ++y, pixel = juce::addBytesToPointer (pixel, pixels.data.lineStride))
             if (const auto d2 = nearest[(size_t) y]; d2 < reach2)
                 if (const auto& colour = brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]; colour.getNativeARGB() != 0)
                 {
-                    pixels.at (x, y)->blend (colour);
+                    pixel->blend (colour);
                     drawn = drawn.isEmpty() ? juce::Range<int> (y, y + 1) : drawn.withEnd (y + 1);
                 }
 
