@@ -18,16 +18,17 @@ using Line = TraceCanvas::Line;
 using Point = juce::Point<float>;
 constexpr int subSamples = 4; // per pixel column, as the canvas samples an area's line
 
+juce::PixelRGB& at (const juce::Image::BitmapData& data, int x, int y) { return *reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y)); }
+
 juce::Image noise (int w, int h, juce::Random& random)
 {
     juce::Image image (juce::Image::RGB, w, h, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+            at (data, x, y).set (juce::PixelARGB (255, (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256)));
     return image;
 }
-
-juce::PixelRGB& at (const juce::Image::BitmapData& data, int x, int y) { return *reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y)); }
 
 /** The line's height at x on the segment that holds it, NaN outside the line. */
 float heightAt (const Line& line, float x)
@@ -87,18 +88,30 @@ bool showable (Point p) { return std::abs (p.x) <= 1.0e6f && std::abs (p.y) <= 1
 
 void strokeReference (const juce::Image::BitmapData& out, const Line& line, const TraceCanvas::Brush& brush)
 {
+    std::vector<std::pair<Point, Point>> near;
+
     for (int x = 0; x < out.width; ++x)
     {
-        // The segments within reach of the column's centre, by their bounds.
-        std::vector<std::pair<Point, Point>> near;
+        // The segments within reach of the column's centre, by their bounds, and the rows they
+        // may reach.
+        near.clear();
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
         for (size_t i = 0; i + 1 < std::max<size_t> (2, line.size()); ++i)
         {
             const auto a = line[i], b = line[std::min (i + 1, line.size() - 1)];
             if (showable (a) && showable (b) && std::min (a.x, b.x) - brush.reach <= (float) x + 0.5f && std::max (a.x, b.x) + brush.reach >= (float) x + 0.5f)
+            {
                 near.emplace_back (a, b);
+                top = std::min ({ top, a.y, b.y });
+                bottom = std::max ({ bottom, a.y, b.y });
+            }
         }
 
-        for (int y = 0; y < out.height; ++y)
+        if (near.empty())
+            continue;
+
+        const auto firstRow = std::max (0, (int) std::floor (top - brush.reach) - 1), endRow = std::min (out.height, (int) std::ceil (bottom + brush.reach) + 1);
+        for (int y = firstRow; y < endRow; ++y)
         {
             auto nearest = std::numeric_limits<float>::max();
             for (const auto& [a, b] : near)
@@ -271,10 +284,11 @@ TEST (TraceCanvasReference, KeptFramesMatchAPlainRendering)
             }
 
             auto worst = 0, differing = 0;
+            const juce::Image::BitmapData drawn (target, juce::Image::BitmapData::readOnly), plain (expected, juce::Image::BitmapData::readOnly);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                 {
-                    const auto a = target.getPixelAt (x, y), b = expected.getPixelAt (x, y);
+                    const auto a = at (drawn, x, y), b = at (plain, x, y);
                     const auto most = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
                     worst = std::max (worst, most);
                     differing += most > 0 ? 1 : 0;
