@@ -415,8 +415,10 @@ juce::Range<int> TraceCanvas::reachSegment (float px, Point a, Point b, float re
     const auto low = std::min (left.y, right.y), high = std::max (left.y, right.y);
     const auto y0 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (from - left.x)) : low;
     const auto y1 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (to - left.x)) : high;
-    const auto rows = window.getVerticalRange().getIntersectionWith ({ floorToInt (std::min (y0, y1) - reach - 0.5f),
-                                                                       ceilToInt (std::max (y0, y1) + reach - 0.5f) + 1 });
+    // A row's centre must lie nearer than the reach: the rows beyond, which would take at most
+    // the brush's last, empty step, are left out.
+    const auto rows = window.getVerticalRange().getIntersectionWith ({ floorToInt (std::min (y0, y1) - reach - 0.5f) + 1,
+                                                                       ceilToInt (std::max (y0, y1) + reach - 0.5f) });
 
     if (rows.isEmpty())
         return reached;
