@@ -74,6 +74,36 @@ static void BM_ScreenFrame (benchmark::State& state)
 }
 BENCHMARK (BM_ScreenFrame)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "drums" })->Unit (benchmark::kMillisecond);
 
+// The trace canvas's share of a frame: two new records drawn into the kept frame in the display
+// frame's callback (drain, playhead, the three traces laid and stroked, the changed rows), after a
+// paint has laid the background; no paint of the window.
+static void BM_ScreenTraces (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    vise::ViseProcessor processor;
+    vise::ViseScreen screen (processor);
+    screen.setBounds (0, 0, screenWidth, screenHeight);
+    auto& feed = processor.getMeterFeed();
+    feed.prepare (48000.0);
+
+    Program program;
+    program.drums = state.range (1) != 0;
+    program.push (feed, 760);
+    juce::Image target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true);
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        screen.paintEntireComponent (g, true);
+    }
+
+    for (auto _ : state)
+    {
+        program.push (feed, 2);
+        benchmark::DoNotOptimize (screen.advanceFrame (1.0 / 60.0));
+    }
+}
+BENCHMARK (BM_ScreenTraces)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "drums" })->Unit (benchmark::kMicrosecond);
+
 // The cache miss: the static layer rendered again (size, scale or range changed).
 static void BM_ScreenBackgroundRender (benchmark::State& state)
 {

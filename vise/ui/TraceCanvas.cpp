@@ -20,15 +20,6 @@ namespace
     using Pixel = juce::PixelRGB;
     using Point = juce::Point<float>;
 
-    /** Columns are walked one after another, and a row's cache line holds the pixels of many
-        columns: asking for the line to the right while in this column has it ready when the walk
-        gets there, instead of waiting for memory then. */
-    void fetchLineAhead (const Pixel* pixel)
-    {
-        constexpr int cacheLine = 64;
-        __builtin_prefetch (juce::addBytesToPointer (pixel, cacheLine));
-    }
-
     /** An RGB image's pixels, addressed by frame rows: the image's first row is frame row top. */
     struct Pixels
     {
@@ -114,8 +105,6 @@ namespace
 
                 for (; y < end; ++y)
                 {
-                    fetchLineAhead (in);
-                    fetchLineAhead (to);
                     *to = *in;
                     to = juce::addBytesToPointer (to, pixels.data.lineStride);
                     in = juce::addBytesToPointer (in, from.data.lineStride);
@@ -149,6 +138,35 @@ namespace
         bool even (int y) const { return ! some.contains (y) || all.contains (y); }
 
         juce::Range<int> some, all;
+    };
+
+    /** Ranges of rows, joined where they overlap or meet. */
+    template <size_t capacity>
+    struct RowRuns
+    {
+        std::array<juce::Range<int>, capacity> runs;
+        size_t count = 0;
+
+        void add (juce::Range<int> rows)
+        {
+            if (! rows.isEmpty() && count < capacity)
+                runs[count++] = rows;
+        }
+
+        void join()
+        {
+            std::sort (runs.begin(), runs.begin() + count, [] (juce::Range<int> a, juce::Range<int> b)
+                       { return a.getStart() < b.getStart(); });
+            size_t joined = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (joined > 0 && runs[i].getStart() <= runs[joined - 1].getEnd())
+                    runs[joined - 1] = runs[joined - 1].getUnionWith (runs[i]);
+                else
+                    runs[joined++] = runs[i];
+            }
+            count = joined;
+        }
     };
 
     /** The rows that change between two ranges of covered rows. */
@@ -363,15 +381,19 @@ void TraceCanvas::stroke (const Line& line, const Brush& brush)
         for (auto i = first; i < segments && ! (line[i].x > px + reach); ++i)
             reached = reachSegment (px, line[i], line[std::min (i + 1, line.size() - 1)], reach, reached);
 
-        for (auto y = reached.getStart(); y < reached.getEnd(); ++y)
-        {
-            fetchLineAhead (pixels.at (x, y));
+        // Only the rows a pen covers change; a transparent step leaves its pixel as it is.
+        auto drawn = juce::Range<int>::emptyRange (reached.getStart());
+        auto* pixel = reached.isEmpty() ? nullptr : pixels.at (x, reached.getStart());
+        for (auto y = reached.getStart(); y < reached.getEnd(); ++y, pixel = juce::addBytesToPointer (pixel, pixels.data.lineStride))
             if (const auto d2 = nearest[(size_t) y]; d2 < reach2)
-                pixels.at (x, y)->blend (brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]);
-        }
+                if (const auto& colour = brush.colours[(size_t) (d2 * brush.stepsPerSquaredPixel + 0.5f)]; colour.getNativeARGB() != 0)
+                {
+                    pixel->blend (colour);
+                    drawn = drawn.isEmpty() ? juce::Range<int> (y, y + 1) : drawn.withEnd (y + 1);
+                }
 
-        columns[(size_t) x].record (reached);
-        touch (x, reached);
+        columns[(size_t) x].record (drawn);
+        touch (x, drawn);
     }
 }
 
@@ -394,8 +416,10 @@ juce::Range<int> TraceCanvas::reachSegment (float px, Point a, Point b, float re
     const auto low = std::min (left.y, right.y), high = std::max (left.y, right.y);
     const auto y0 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (from - left.x)) : low;
     const auto y1 = right.x > left.x ? juce::jlimit (low, high, left.y + slope * (to - left.x)) : high;
-    const auto rows = window.getVerticalRange().getIntersectionWith ({ floorToInt (std::min (y0, y1) - reach - 0.5f),
-                                                                       ceilToInt (std::max (y0, y1) + reach - 0.5f) + 1 });
+    // A row's centre must lie nearer than the reach: the rows beyond, which would take at most
+    // the brush's last, empty step, are left out.
+    const auto rows = window.getVerticalRange().getIntersectionWith ({ floorToInt (std::min (y0, y1) - reach - 0.5f) + 1,
+                                                                       ceilToInt (std::max (y0, y1) + reach - 0.5f) });
 
     if (rows.isEmpty())
         return reached;
@@ -495,26 +519,30 @@ void TraceCanvas::layRows (juce::Range<int> run, const Extents& input, const Ext
 template <typename Painter>
 void TraceCanvas::layAgain (int x, const Column& column, const ColumnExtent& input, const ColumnExtent& reduction, const Painter& painter) const
 {
-    const auto lay = [&] (juce::Range<int> rows)
-    {
-        const auto within = rows.getIntersectionWith (window.getVerticalRange());
-        painter.column (x, within, input.full, reduction.full);
-        touch (x, within);
-    };
+    // Each row once, however many of the reasons below hold for it.
+    RowRuns<Column::maxDrawn + 8> runs;
 
     for (size_t i = 0; i < column.count; ++i)
-        lay (column.drawn[i]);
+        runs.add (column.drawn[i]);
 
     // An area's edge starts from what lies under it; rows between its old and new extent change.
     for (const auto* extent : { &input, &reduction })
         for (const auto part : extent->partial())
-            lay (part);
+            runs.add (part);
 
     for (const auto rows : changedRows (column.input, input.full))
-        lay (rows);
+        runs.add (rows);
 
     for (const auto rows : changedRows (column.reduction, reduction.full))
-        lay (rows);
+        runs.add (rows);
+
+    runs.join();
+    for (size_t i = 0; i < runs.count; ++i)
+    {
+        const auto within = runs.runs[i].getIntersectionWith (window.getVerticalRange());
+        painter.column (x, within, input.full, reduction.full);
+        touch (x, within);
+    }
 }
 
 void TraceCanvas::remember (int x, const ColumnExtent& input, const ColumnExtent& reduction, bool known)
