@@ -57,13 +57,6 @@ juce::Point<float> DevicePixels::snap (juce::Point<float> p) const
     return (juce::Point<float> (std::round (device.x), std::round (device.y)) - origin) / scale;
 }
 
-void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
-{
-    const juce::Graphics::ScopedSaveState state (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, transform);
-}
-
 juce::String DevicePixels::key() const
 {
     const auto phase = [] (float v)

@@ -35,8 +35,4 @@ struct DevicePixels
         here unchanged. */
     juce::String key() const;
 };
-
-/** Draws an image through a transform with the nearest pixels: what a live resize's steps use for
-    pictures made at another size, and what keeps a plain copy a copy despite rounding. */
-void drawNearest (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
 } // namespace tarrow

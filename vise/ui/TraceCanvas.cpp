@@ -289,16 +289,13 @@ juce::Rectangle<int> TraceCanvas::nextStrip (juce::Rectangle<int> strip) const
     return x < area.getRight() ? area.withLeft (x).withWidth (std::min (stripWidth, area.getRight() - x)) : juce::Rectangle<int>();
 }
 
-void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h, bool nearestPixels) const
+void TraceCanvas::drawFrame (juce::Graphics& g, float w, float h) const
 {
     if (! frame.isValid())
         return;
 
     const auto toArea = juce::AffineTransform::scale (w / (float) bounds.getWidth(), h / (float) bounds.getHeight());
-    if (nearestPixels)
-        tarrow::drawNearest (g, frame, toArea);
-    else
-        tarrow::drawOpaqueImage (g, frame, toArea);
+    tarrow::drawOpaqueImage (g, frame, toArea);
 }
 
 void TraceCanvas::touch (int x, juce::Range<int> rows) const

@@ -74,9 +74,8 @@ public:
     /** Whether the kept frame has these bounds. */
     bool holds (juce::Rectangle<int> frameBounds) const noexcept { return frame.isValid() && bounds == frameBounds; }
 
-    /** Draws the kept frame into g over (0, 0, w, h) in g's units (with the nearest pixels when
-        it is stretched only for a moment). */
-    void drawFrame (juce::Graphics& g, float w, float h, bool nearestPixels = false) const;
+    /** Draws the kept frame into g over (0, 0, w, h) in g's units. */
+    void drawFrame (juce::Graphics& g, float w, float h) const;
 
     /** The frame pixels the last update may have changed, in rectangles `columnsPerRect` wide
         (each the height of what changed in its columns). */
