@@ -8,6 +8,7 @@
 // setup. Every other call goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
+#include "ControllerGuard.h"
 #include "MemoryStream.h"
 #include "ProcessSplitter.h"
 #include "SdkInterfaces.h"
@@ -228,16 +229,27 @@ public:
         // host's component pointer is the guarded one.
         void* component = nullptr;
 
-        if (inner->createInstance (cid, Vst::IComponent_iid, &component) != kResultOk || component == nullptr)
-            return inner->createInstance (cid, wanted, obj);
+        if (inner->createInstance (cid, Vst::IComponent_iid, &component) == kResultOk && component != nullptr)
+            return handOut (static_cast<Vst::IComponent*> (new GuardedComponent (static_cast<Vst::IComponent*> (component))), wanted, obj);
 
-        auto* guarded = new GuardedComponent (static_cast<Vst::IComponent*> (component));
+        // The edit controller likewise, so that the host's views are guarded ones.
+        void* controller = nullptr;
+
+        if (inner->createInstance (cid, Vst::IEditController_iid, &controller) == kResultOk && controller != nullptr)
+            return handOut (new corvel::GuardedController (static_cast<Vst::IEditController*> (controller)), wanted, obj);
+
+        return inner->createInstance (cid, wanted, obj);
+    }
+
+private:
+    /** The interface the host asked for, from a guard made with one reference. */
+    static tresult handOut (FUnknown* guarded, FIDString wanted, void** obj)
+    {
         const auto result = guarded->queryInterface (wanted, obj);
         guarded->release();
         return result;
     }
 
-private:
     ~GuardedFactory() override
     {
         if (guardedFactory == this)
