@@ -24,11 +24,11 @@ read -r min_w min_h < <(xprop -id "$plugin" WM_NORMAL_HINTS | awk '/minimum size
 [ "${min_w:-0}" -gt 0 ] && [ "$min_w" -le 492 ] \
   || fail "Ardour's window for the VST3 cannot be made smaller than ${min_w:-?} x ${min_h:-?} (the editor's 60 % is 492 x 360)"
 
-choose_interface_size "$editor" 1 2
+choose_interface_size "$editor" 2
 expect_size "$editor" 1025x750 "the menu's 125 % did not grow the editor"
-choose_interface_size "$editor" 1.25 0
+choose_interface_size "$editor" 0
 expect_size "$editor" 615x450 "the menu's 75 % after 125 % did not shrink the editor"
-choose_interface_size "$editor" 0.75 1
+choose_interface_size "$editor" 1
 expect_size "$editor" 820x600 "the menu's 100 % after 75 % did not grow the editor"
 
 drag_editor_corner "$editor" -20 -15 20

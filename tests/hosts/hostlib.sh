@@ -301,26 +301,29 @@ ardour_save() {
   fail "$2"
 }
 
-# usage: choose_interface_size EDITOR SCALE INDEX: the editor (its window, now at SCALE) picks the
-# INDEXth item (0 = 75 %, 1 = 100 %, ... 5 = 200 %) of its settings menu's Interface size submenu.
-# The menus are the editor's scale; they open right of and below its settings button where the
-# screen has room.
+# usage: choose_interface_size EDITOR INDEX: the editor (its window) picks the INDEXth item (0 =
+# 75 %, 1 = 100 %, ... 5 = 200 %) of its settings menu's Interface size submenu. The content is
+# scaled to the window's width (and centred in its height), the menus at its scale; they open
+# right of and below its settings button where the screen has room.
 choose_interface_size() {
-  local ex ey y
+  local ex ey w h s top y
   read -r ex ey < <(window_origin "$1")
-  at() { awk -v a="$1" -v s="$2" 'BEGIN { printf "%d", a * s + 0.5 }'; }
-  xdotool mousemove $((ex + $(at 792 "$2"))) $((ey + $(at 24 "$2"))) click 1
+  read -r w h < <(window_size "$1" | tr x ' ')
+  s=$(awk -v w="$w" 'BEGIN { print w / 820 }')
+  top=$(awk -v h="$h" -v s="$s" 'BEGIN { printf "%d", (h - 600 * s) / 2 + 0.5 }')
+  at() { awk -v a="$1" -v s="$s" 'BEGIN { printf "%d", a * s + 0.5 }'; }
+  xdotool mousemove $((ex + $(at 792))) $((ey + top + $(at 24))) click 1
   sleep 1
-  xdotool mousemove $((ex + $(at 839 "$2"))) $((ey + $(at 108 "$2")))
+  xdotool mousemove $((ex + $(at 839))) $((ey + top + $(at 108)))
   sleep 0.3
   xdotool click 1
   sleep 1
-  y=$(at $((108 + 30 * $3)) "$2")
   # Along the submenu's first item, then down to the item: a pointer that leaves the submenu
   # closes it.
-  xdotool mousemove $((ex + $(at 1030 "$2"))) $((ey + $(at 108 "$2")))
+  y=$(at $((108 + 30 * $2)))
+  xdotool mousemove $((ex + $(at 1030))) $((ey + top + $(at 108)))
   sleep 0.2
-  xdotool mousemove $((ex + $(at 1030 "$2"))) $((ey + y))
+  xdotool mousemove $((ex + $(at 1030))) $((ey + top + y))
   sleep 0.3
   xdotool click 1
 }
