@@ -5,7 +5,9 @@
 // bound), hides a trailer whose size does not fit, and only then passes the bytes to JUCE's
 // component. Its audio processor interface hands blocks longer than the announced size to JUCE
 // in pieces (ProcessSplitter.h), and its setupProcessing leaves the latency settled for the new
-// setup. Every other call goes to JUCE's objects unchanged.
+// setup. The edit controller is wrapped too, so that the host's editor views are guarded ones
+// (ViewGuard.h: hosts that keep a view's first size as their window's minimum). Every other call
+// goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
 #include "ControllerGuard.h"

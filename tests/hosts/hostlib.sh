@@ -206,17 +206,19 @@ ardour_make_session() {
 }
 
 # usage: ardour_lua_session SESSION URI [LUA]: the Lua that makes SESSION with one track "T" that
-# holds the LV2 plug-in URI (as `plugin`), then runs LUA, saves and closes
+# holds the LV2 plug-in URI (as `plugin`; none where URI is empty), then runs LUA, saves and closes
 ardour_lua_session() {
+  local add=""
+  [ -n "$2" ] && add="local plugin = ARDOUR.LuaAPI.new_plugin (s, \"$2\", ARDOUR.PluginType.LV2, \"\")
+assert (not plugin:isnil (), \"Ardour did not find the LV2\")
+track:add_processor_by_index (plugin, 0, nil, true)"
   cat <<LUA
 AudioEngine:set_backend ("JACK", "", "")
 assert (AudioEngine:start (false) == 0, "Ardour's engine did not start on JACK")
 local s = create_session ("$1", "session", 48000)
 assert (s, "Ardour could not create a session")
 local track = s:new_audio_track (2, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local plugin = ARDOUR.LuaAPI.new_plugin (s, "$2", ARDOUR.PluginType.LV2, "")
-assert (not plugin:isnil (), "Ardour did not find the LV2")
-track:add_processor_by_index (plugin, 0, nil, true)
+$add
 ${3:-}
 s:save_state ("", false, false, false, false, false)
 close_session ()
@@ -238,32 +240,48 @@ ardour_use_vst3() {
     || fail "Ardour's scanner did not index the VST3: $(tail -3 "$work/scan.log")"
   uid=$(grep -ho 'VST3Info uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | grep -o '[0-9A-F]\{32\}' | head -1)
   [ -n "$uid" ] || fail "Ardour's scanner wrote no id for the VST3: $(tail -3 "$work/scan.log")"
+  # Only the processor's channels stay: Ardour would apply the LV2's controls to the VST3's
+  # parameters by their numbers.
   awk -v uid="$uid" '
     /<Processor .*name="Corvel Compressor".*type="lv2"/ {
       sub(/type="lv2" unique-id="[^"]*"/, "type=\"vst3\" unique-id=\"" uid "\"")
-      print; skip = 1; next
+      print
+      for (io = 0; io < 2; io++) {
+        tag = io ? "ConfiguredOutput" : "ConfiguredInput"
+        print "        <" tag ">"; print "          <Channels type=\"audio\" count=\"2\"/>"; print "        </" tag ">"
+      }
+      skip = 1; next
     }
-    skip && /^        <(Automation|lv2)/ { block = $1; sub(/^</, "", block); if ($0 !~ /\/>$/) inner = 1; next }
-    skip && inner { if ($0 ~ "^        </" block ">") inner = 0; next }
     skip && /^      <\/Processor>/ { skip = 0 }
-    { print }' "$1" >"$1.vst3" && mv "$1.vst3" "$1"
+    !skip { print }' "$1" >"$1.vst3" && mv "$1.vst3" "$1"
   grep -q "type=\"vst3\" unique-id=\"$uid\"" "$1" || fail "the session could not be made to name the VST3"
   sed -i 's|<Config/>|<Config><Option name="discover-plugins-on-start" value="1"/></Config>|' "$HOME/.config/ardour7/config"
 }
 
-# usage: ardour_open_editor SESSION_FILE X Y WIDTHxHEIGHT: Ardour opens the session; its mixer
-# (Alt+M), then a double-click on the plug-in in the track's strip opens the plug-in's window,
-# moved to X,Y, holding the editor at that size. On a busy machine the mixer may not be drawn yet
-# when the double-click comes: it is tried again. Sets main (Ardour's window), plugin (the
-# plug-in's window) and editor (the editor's own window).
+# usage: ardour_open_editor SESSION_FILE X Y WIDTHxHEIGHT: ardour_launch, then ardour_open_plugin
 ardour_open_editor() {
+  ardour_launch "$1"
+  ardour_open_plugin "$2" "$3" "$4"
+}
+
+# usage: ardour_launch SESSION_FILE: Ardour opens the session and shows its mixer (Alt+M). Sets
+# main (Ardour's window) and ardour_pid.
+ardour_launch() {
   launch "$work/ardour.log" ardour -n -a "$1"
+  ardour_pid=${started[-1]}
   main=$(find_window 90 "Ardour did not open the session" "^session - Ardour$")
   xdotool windowmove --sync "$main" 0 0 || true
   sleep 2
+  xdotool key alt+m
+}
+
+# usage: ardour_open_plugin X Y WIDTHxHEIGHT: a double-click on the plug-in in the track's strip
+# opens the plug-in's window, moved to X,Y, holding the editor at that size. On a busy machine the
+# mixer may not be drawn yet when the double-click comes: it is tried again. Sets plugin (the
+# plug-in's window) and editor (the editor's own window).
+ardour_open_plugin() {
   local mx my
   read -r mx my < <(window_origin "$main")
-  xdotool key alt+m
   plugin=""
   for _ in 1 2 3 4 5 6; do
     sleep 1.5
@@ -271,9 +289,9 @@ ardour_open_editor() {
     plugin=$(search_window 5 "^T: Corvel Compressor") && break
   done
   [ -n "$plugin" ] || fail "Ardour did not open the plug-in's editor"
-  xdotool windowmove --sync "$plugin" "$2" "$3" || true
+  xdotool windowmove --sync "$plugin" "$1" "$2" || true
   sleep 1
-  editor=$(find_plugin_window 10 "the editor's own window (${4}) did not appear in Ardour's" "$plugin" "$4")
+  editor=$(find_plugin_window 10 "the editor's own window (${3}) did not appear in Ardour's" "$plugin" "$3")
 }
 
 # usage: window_size WINDOW: prints "WxH"
@@ -302,26 +320,33 @@ ardour_save() {
 }
 
 # usage: choose_interface_size EDITOR INDEX: the editor (its window) picks the INDEXth item (0 =
-# 75 %, 1 = 100 %, ... 5 = 200 %) of its settings menu's Interface size submenu. The content is
+# 75 %, 1 = 100 %, ... 5 = 200 %) of its settings menu's Interface size submenu
+choose_interface_size() {
+  choose_setting "$1" 0 "$2"
+}
+
+# usage: choose_setting EDITOR ROW INDEX: the editor picks the INDEXth item of the submenu in ROW
+# of its settings menu (0 = Interface size, 1 = Colour: 0 = Purple, 1 = Black). The content is
 # scaled to the window's width (and centred in its height), the menus at its scale; they open
 # right of and below its settings button where the screen has room.
-choose_interface_size() {
-  local ex ey w h s top y
+choose_setting() {
+  local ex ey w h s top row y
   read -r ex ey < <(window_origin "$1")
   read -r w h < <(window_size "$1" | tr x ' ')
   s=$(awk -v w="$w" 'BEGIN { print w / 820 }')
   top=$(awk -v h="$h" -v s="$s" 'BEGIN { printf "%d", (h - 600 * s) / 2 + 0.5 }')
   at() { awk -v a="$1" -v s="$s" 'BEGIN { printf "%d", a * s + 0.5 }'; }
+  row=$((108 + 30 * $2))
   xdotool mousemove $((ex + $(at 792))) $((ey + top + $(at 24))) click 1
   sleep 1
-  xdotool mousemove $((ex + $(at 839))) $((ey + top + $(at 108)))
+  xdotool mousemove $((ex + $(at 839))) $((ey + top + $(at $row)))
   sleep 0.3
   xdotool click 1
   sleep 1
   # Along the submenu's first item, then down to the item: a pointer that leaves the submenu
   # closes it.
-  y=$(at $((108 + 30 * $2)))
-  xdotool mousemove $((ex + $(at 1030))) $((ey + top + $(at 108)))
+  y=$(at $((row + 30 * $3)))
+  xdotool mousemove $((ex + $(at 1030))) $((ey + top + $(at $row)))
   sleep 0.2
   xdotool mousemove $((ex + $(at 1030))) $((ey + top + y))
   sleep 0.3
