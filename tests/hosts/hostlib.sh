@@ -61,7 +61,10 @@ start_session() {
   wait_for 10 "openbox did not start: $(cat "$work/openbox.log")" \
     sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-  export JACK_DEFAULT_SERVER=corvel-test-$$
+  # Named after the display, which no other live session has: JACK keeps a server that did not end
+  # cleanly in its registry of eight until a server of the same name starts, so names used once
+  # each filled it ("Too many servers already active") and no JACK server could start at all.
+  export JACK_DEFAULT_SERVER=corvel-test-$number
   jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
   started+=($!)
   wait_for 10 "jackd (dummy driver) did not start: $(cat "$work/jack.log")" \
