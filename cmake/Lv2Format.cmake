@@ -14,6 +14,7 @@ set(CORVEL_LV2_GUARD_SOURCES
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2PortGuard.cpp
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2ControlPorts.cpp
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2UiBridge.cpp
+    ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2HostResize.cpp
     ${CMAKE_SOURCE_DIR}/formats/lv2/Lv2BlockSplit.cpp
     ${CMAKE_SOURCE_DIR}/formats/linux/PluginMessageWait.cpp)
 target_sources(CorvelCompressor_LV2 PRIVATE ${CORVEL_LV2_GUARD_SOURCES})

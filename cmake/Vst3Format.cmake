@@ -17,9 +17,11 @@ set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plug
 
 set(CORVEL_VST3_GUARD_SOURCES
     ${CMAKE_SOURCE_DIR}/formats/vst3/ChunkTrailer.cpp
+    ${CMAKE_SOURCE_DIR}/formats/vst3/ControllerGuard.cpp
     ${CMAKE_SOURCE_DIR}/formats/vst3/MemoryStream.cpp
     ${CMAKE_SOURCE_DIR}/formats/vst3/ProcessSplitter.cpp
     ${CMAKE_SOURCE_DIR}/formats/vst3/Vst3StateGuard.cpp
+    ${CMAKE_SOURCE_DIR}/formats/vst3/ViewGuard.cpp
     ${CMAKE_SOURCE_DIR}/formats/linux/PluginMessageWait.cpp)
 target_sources(CorvelCompressor_VST3 PRIVATE ${CORVEL_VST3_GUARD_SOURCES})
 corvel_project_warnings("${CORVEL_VST3_GUARD_SOURCES}")

@@ -5,6 +5,7 @@
 // control port, and every gesture is the host's touch of that port.
 
 #include "Lv2ControlPorts.h"
+#include "Lv2HostResize.h"
 
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
@@ -109,15 +110,22 @@ namespace
     };
 
     std::map<LV2UI_Handle, std::unique_ptr<UiBridge>> bridges; // UI thread only
+    std::map<LV2UI_Handle, std::unique_ptr<HostResize>> resizes; // UI thread only
 
     LV2UI_Handle instantiate (const LV2UI_Descriptor* descriptor, const char* uri, const char* bundle, LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
     {
-        auto* ui = juceUiDescriptor().instantiate (descriptor, uri, bundle, write, controller, widget, features);
         const auto dsp = static_cast<LV2_Handle> (const_cast<void*> (findFeature (features, LV2_INSTANCE_ACCESS_URI)));
+        auto* ports = findPorts (dsp);
 
-        if (ui != nullptr)
-            if (auto* ports = findPorts (dsp))
-                bridges[ui] = std::make_unique<UiBridge> (ports->processor, write, controller, static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)));
+        // Ardour's window keeps the last size asked for as its minimum (see HostResize).
+        auto resize = ports != nullptr ? std::make_unique<HostResize> (features, ports->processor, juce::PluginHostType().isArdour()) : nullptr;
+        auto* ui = juceUiDescriptor().instantiate (descriptor, uri, bundle, write, controller, widget, resize != nullptr ? resize->features() : features);
+
+        if (ui != nullptr && ports != nullptr)
+        {
+            bridges[ui] = std::make_unique<UiBridge> (ports->processor, write, controller, static_cast<const LV2UI_Touch*> (findFeature (features, LV2_UI__touch)));
+            resizes[ui] = std::move (resize);
+        }
 
         return ui;
     }
@@ -126,6 +134,7 @@ namespace
     {
         bridges.erase (ui);
         juceUiDescriptor().cleanup (ui);
+        resizes.erase (ui);
     }
 } // namespace
 } // namespace corvel::lv2

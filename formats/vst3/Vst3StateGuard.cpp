@@ -5,9 +5,12 @@
 // bound), hides a trailer whose size does not fit, and only then passes the bytes to JUCE's
 // component. Its audio processor interface hands blocks longer than the announced size to JUCE
 // in pieces (ProcessSplitter.h), and its setupProcessing leaves the latency settled for the new
-// setup. Every other call goes to JUCE's objects unchanged.
+// setup. The edit controller is wrapped too, so that the host's editor views are guarded ones
+// (ViewGuard.h: hosts that keep a view's first size as their window's minimum). Every other call
+// goes to JUCE's objects unchanged.
 
 #include "ChunkTrailer.h"
+#include "ControllerGuard.h"
 #include "MemoryStream.h"
 #include "ProcessSplitter.h"
 #include "SdkInterfaces.h"
@@ -228,16 +231,27 @@ public:
         // host's component pointer is the guarded one.
         void* component = nullptr;
 
-        if (inner->createInstance (cid, Vst::IComponent_iid, &component) != kResultOk || component == nullptr)
-            return inner->createInstance (cid, wanted, obj);
+        if (inner->createInstance (cid, Vst::IComponent_iid, &component) == kResultOk && component != nullptr)
+            return handOut (static_cast<Vst::IComponent*> (new GuardedComponent (static_cast<Vst::IComponent*> (component))), wanted, obj);
 
-        auto* guarded = new GuardedComponent (static_cast<Vst::IComponent*> (component));
+        // The edit controller likewise, so that the host's views are guarded ones.
+        void* controller = nullptr;
+
+        if (inner->createInstance (cid, Vst::IEditController_iid, &controller) == kResultOk && controller != nullptr)
+            return handOut (new corvel::GuardedController (static_cast<Vst::IEditController*> (controller)), wanted, obj);
+
+        return inner->createInstance (cid, wanted, obj);
+    }
+
+private:
+    /** The interface the host asked for, from a guard made with one reference. */
+    static tresult handOut (FUnknown* guarded, FIDString wanted, void** obj)
+    {
         const auto result = guarded->queryInterface (wanted, obj);
         guarded->release();
         return result;
     }
 
-private:
     ~GuardedFactory() override
     {
         if (guardedFactory == this)

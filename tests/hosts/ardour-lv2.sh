@@ -12,91 +12,18 @@ export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
 uri=https://halvane-engineering.invalid/plugins/corvel-compressor
 session=$work/session
 
-# Ardour's first-run wizard is done, JACK is its engine and it warns of no memory limit.
-config=$HOME/.config/ardour7
-mkdir -p "$config"
-touch "$config/.a7"
-printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<instant>' '  <no-memory-warning/>' \
-  '  <Main x="0" y="0" w="1300" h="800" current-tab="mixer"/>' '</instant>' >"$config/instant.xml"
-cat >"$config/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config/>
-  <Extra>
-    <AudioMIDISetup>
-      <EngineStates>
-        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="512" n-periods="2" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
-          <MIDIDevices/>
-        </State>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
-
+ardour_home
 # The session: one track with the plug-in, its Ratio in Touch mode.
-cat >"$work/make.lua" <<LUA
-AudioEngine:set_backend ("JACK", "", "")
-assert (AudioEngine:start (false) == 0, "Ardour's engine did not start on JACK")
-local s = create_session ("$session", "session", 48000)
-assert (s, "Ardour could not create a session")
-local track = s:new_audio_track (2, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local plugin = ARDOUR.LuaAPI.new_plugin (s, "$uri", ARDOUR.PluginType.LV2, "")
-assert (not plugin:isnil (), "Ardour did not find the LV2")
-track:add_processor_by_index (plugin, 0, nil, true)
+ardour_lua_session "$session" "$uri" '
 local ratio = plugin:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, 12), false)
-ratio:set_automation_state (ARDOUR.AutoState.Touch)
-s:save_state ("", false, false, false, false, false)
-close_session ()
-print ("session made")
-LUA
-# ardour7-lua itself now and then crashes while it connects to JACK ("Cannot callback the server
-# in notification thread"): making the session is tried again, from nothing.
-for _ in 1 2 3; do
-  rm -rf "$session"
-  timeout 120 ardour7-lua "$work/make.lua" >"$work/make.log" 2>&1 || true
-  grep -q "session made" "$work/make.log" && break
-done
-grep -q "session made" "$work/make.log" || fail "ardour7-lua did not make the session: $(grep -i -m3 'error\|assert' "$work/make.log")"
+ratio:set_automation_state (ARDOUR.AutoState.Touch)' >"$work/make.lua"
+ardour_make_session "$session" "$work/make.lua"
 
-launch "$work/ardour.log" ardour -n -a "$session/session.ardour"
-main=$(find_window 90 "Ardour did not open the session" "^session - Ardour$")
-xdotool windowmove --sync "$main" 0 0 || true
-sleep 2
-read -r mx my < <(window_origin "$main")
-
-# The mixer (Alt+M), then a double-click on the plug-in in the track's strip opens its editor. On
-# a busy machine the mixer may not be drawn yet when the double-click comes: it is tried again.
-xdotool key alt+m
-plugin=""
-for _ in 1 2 3 4 5 6; do
-  sleep 1.5
-  xdotool mousemove $((mx + 339)) $((my + 215)) click --repeat 2 --delay 80 1
-  plugin=$(search_window 5 "^T: Corvel Compressor") && break
-done
-[ -n "$plugin" ] || fail "Ardour did not open the plug-in's editor"
-xdotool windowmove --sync "$plugin" 800 100 || true
-editor=$(find_plugin_window 10 "the editor's own window did not appear in Ardour's" "$plugin" 820x600)
+ardour_open_editor "$session/session.ardour" 800 100 820x600
 read -r ex ey < <(window_origin "$editor")
 
-# Ctrl+S saves the session (its file's time moves on). Ardour's toolkit learns of its focus from
-# the server after the fact, later on a busy machine: a Ctrl+S it did not take yet is pressed again
-# (keys that went to the editor would fail them all).
 save_session() {
-  sleep 0.3
-  local before attempt
-  before=$(stat -c %Y "$session/session.ardour")
-  sleep 1.1
-  for attempt in 1 2 3; do
-    xdotool key ctrl+s
-    local end=$((SECONDS + 4))
-    until [ "$(stat -c %Y "$session/session.ardour")" -gt "$before" ]; do
-      [ $SECONDS -lt $end ] || break
-      sleep 0.2
-    done
-    [ "$(stat -c %Y "$session/session.ardour")" -gt "$before" ] && return 0
-  done
-  fail "$1"
+  ardour_save "$session/session.ardour" "$1"
 }
 
 # A click on the history screen, then Space rolls for a second and Space stops.

@@ -61,7 +61,10 @@ start_session() {
   wait_for 10 "openbox did not start: $(cat "$work/openbox.log")" \
     sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
-  export JACK_DEFAULT_SERVER=corvel-test-$$
+  # Named after the display, which no other live session has: JACK keeps a server that did not end
+  # cleanly in its registry of eight until a server of the same name starts, so names used once
+  # each filled it ("Too many servers already active") and no JACK server could start at all.
+  export JACK_DEFAULT_SERVER=corvel-test-$number
   jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
   started+=($!)
   wait_for 10 "jackd (dummy driver) did not start: $(cat "$work/jack.log")" \
@@ -165,4 +168,216 @@ jalv_save_state() {
 # usage: saved_port_value FOLDER SYMBOL: the value after the port's symbol in that saved state
 saved_port_value() {
   awk -v symbol="\"$2\"" '$1 == "lv2:symbol" && $2 == symbol { found = 1; next } found && $1 == "pset:value" { print $2; exit }' "$work/$1/state.ttl"
+}
+
+# usage: ardour_home: Ardour's settings in the temporary home: its first-run wizard done, JACK as
+# its engine, no memory-limit warning, the mixer shown
+ardour_home() {
+  local config=$HOME/.config/ardour7
+  mkdir -p "$config"
+  touch "$config/.a7"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<instant>' '  <no-memory-warning/>' \
+    '  <Main x="0" y="0" w="1300" h="800" current-tab="mixer"/>' '</instant>' >"$config/instant.xml"
+  cat >"$config/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config/>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000" buffer-size="512" n-periods="2" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+}
+
+# usage: ardour_make_session SESSION LUA: ardour7-lua runs LUA (a script that makes SESSION and
+# prints "session made"). ardour7-lua itself now and then crashes while it connects to JACK
+# ("Cannot callback the server in notification thread"): it is tried again, from nothing.
+ardour_make_session() {
+  local attempt
+  for attempt in 1 2 3; do
+    rm -rf "$1"
+    timeout 120 ardour7-lua "$2" >"$work/make.log" 2>&1 || true
+    grep -q "session made" "$work/make.log" && return 0
+  done
+  fail "ardour7-lua did not make the session: $(grep -i -m3 'error\|assert' "$work/make.log")"
+}
+
+# usage: ardour_lua_session SESSION URI [LUA]: the Lua that makes SESSION with one track "T" that
+# holds the LV2 plug-in URI (as `plugin`; none where URI is empty), then runs LUA, saves and closes
+ardour_lua_session() {
+  local add=""
+  [ -n "$2" ] && add="local plugin = ARDOUR.LuaAPI.new_plugin (s, \"$2\", ARDOUR.PluginType.LV2, \"\")
+assert (not plugin:isnil (), \"Ardour did not find the LV2\")
+track:add_processor_by_index (plugin, 0, nil, true)"
+  cat <<LUA
+AudioEngine:set_backend ("JACK", "", "")
+assert (AudioEngine:start (false) == 0, "Ardour's engine did not start on JACK")
+local s = create_session ("$1", "session", 48000)
+assert (s, "Ardour could not create a session")
+local track = s:new_audio_track (2, 2, nil, 1, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+$add
+${3:-}
+s:save_state ("", false, false, false, false, false)
+close_session ()
+print ("session made")
+LUA
+}
+
+# usage: ardour_use_vst3 SESSION_FILE BUNDLE: the session's Corvel LV2 becomes the VST3 in BUNDLE.
+# Ardour's headless Lua host does not index VST3s, so the session names the VST3 by the id that
+# Ardour's own scanner gives it (and writes into its index, which the GUI reads when it is told to
+# look for plug-ins at start).
+ardour_use_vst3() {
+  local scanner=/usr/lib/ardour7/ardour-vst3-scanner uid bundle
+  [ -x "$scanner" ] || fail "Ardour's VST3 scanner ($scanner) is not installed"
+  bundle=$(realpath "$2")
+  mkdir -p "$HOME/.vst3"
+  cp -r "$bundle" "$HOME/.vst3/"
+  LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$HOME/.vst3/$(basename "$bundle")" >"$work/scan.log" 2>&1 \
+    || fail "Ardour's scanner did not index the VST3: $(tail -3 "$work/scan.log")"
+  uid=$(grep -ho 'VST3Info uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | grep -o '[0-9A-F]\{32\}' | head -1)
+  [ -n "$uid" ] || fail "Ardour's scanner wrote no id for the VST3: $(tail -3 "$work/scan.log")"
+  # Only the processor's channels stay: Ardour would apply the LV2's controls to the VST3's
+  # parameters by their numbers.
+  awk -v uid="$uid" '
+    /<Processor .*name="Corvel Compressor".*type="lv2"/ {
+      sub(/type="lv2" unique-id="[^"]*"/, "type=\"vst3\" unique-id=\"" uid "\"")
+      print
+      for (io = 0; io < 2; io++) {
+        tag = io ? "ConfiguredOutput" : "ConfiguredInput"
+        print "        <" tag ">"; print "          <Channels type=\"audio\" count=\"2\"/>"; print "        </" tag ">"
+      }
+      skip = 1; next
+    }
+    skip && /^      <\/Processor>/ { skip = 0 }
+    !skip { print }' "$1" >"$1.vst3" && mv "$1.vst3" "$1"
+  grep -q "type=\"vst3\" unique-id=\"$uid\"" "$1" || fail "the session could not be made to name the VST3"
+  sed -i 's|<Config/>|<Config><Option name="discover-plugins-on-start" value="1"/></Config>|' "$HOME/.config/ardour7/config"
+}
+
+# usage: ardour_open_editor SESSION_FILE X Y WIDTHxHEIGHT: ardour_launch, then ardour_open_plugin
+ardour_open_editor() {
+  ardour_launch "$1"
+  ardour_open_plugin "$2" "$3" "$4"
+}
+
+# usage: ardour_launch SESSION_FILE: Ardour opens the session and shows its mixer (Alt+M). Sets
+# main (Ardour's window) and ardour_pid.
+ardour_launch() {
+  launch "$work/ardour.log" ardour -n -a "$1"
+  ardour_pid=${started[-1]}
+  main=$(find_window 90 "Ardour did not open the session" "^session - Ardour$")
+  xdotool windowmove --sync "$main" 0 0 || true
+  sleep 2
+  xdotool key alt+m
+}
+
+# usage: ardour_open_plugin X Y WIDTHxHEIGHT: a double-click on the plug-in in the track's strip
+# opens the plug-in's window, moved to X,Y, holding the editor at that size. On a busy machine the
+# mixer may not be drawn yet when the double-click comes: it is tried again. Sets plugin (the
+# plug-in's window) and editor (the editor's own window).
+ardour_open_plugin() {
+  local mx my
+  read -r mx my < <(window_origin "$main")
+  plugin=""
+  for _ in 1 2 3 4 5 6; do
+    sleep 1.5
+    xdotool mousemove $((mx + 339)) $((my + 215)) click --repeat 2 --delay 80 1
+    plugin=$(search_window 5 "^T: Corvel Compressor") && break
+  done
+  [ -n "$plugin" ] || fail "Ardour did not open the plug-in's editor"
+  xdotool windowmove --sync "$plugin" "$1" "$2" || true
+  sleep 1
+  editor=$(find_plugin_window 10 "the editor's own window (${3}) did not appear in Ardour's" "$plugin" "$3")
+}
+
+# usage: window_size WINDOW: prints "WxH"
+window_size() {
+  xwininfo -id "$1" | awk '/^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print w "x" h }'
+}
+
+# usage: ardour_save SESSION_FILE MESSAGE: Ctrl+S saves the session (its file's time moves on).
+# Ardour's toolkit learns of its focus from the server after the fact, later on a busy machine: a
+# Ctrl+S it did not take yet is pressed again (keys that went to the editor would fail them all).
+ardour_save() {
+  sleep 0.3
+  local before attempt end
+  before=$(stat -c %Y "$1")
+  sleep 1.1
+  for attempt in 1 2 3; do
+    xdotool key ctrl+s
+    end=$((SECONDS + 4))
+    until [ "$(stat -c %Y "$1")" -gt "$before" ]; do
+      [ $SECONDS -lt $end ] || break
+      sleep 0.2
+    done
+    [ "$(stat -c %Y "$1")" -gt "$before" ] && return 0
+  done
+  fail "$2"
+}
+
+# usage: choose_interface_size EDITOR INDEX: the editor (its window) picks the INDEXth item (0 =
+# 75 %, 1 = 100 %, ... 5 = 200 %) of its settings menu's Interface size submenu
+choose_interface_size() {
+  choose_setting "$1" 0 "$2"
+}
+
+# usage: choose_setting EDITOR ROW INDEX: the editor picks the INDEXth item of the submenu in ROW
+# of its settings menu (0 = Interface size, 1 = Colour: 0 = Purple, 1 = Black). The content is
+# scaled to the window's width (and centred in its height), the menus at its scale; they open
+# right of and below its settings button where the screen has room.
+choose_setting() {
+  local ex ey w h s top row y
+  read -r ex ey < <(window_origin "$1")
+  read -r w h < <(window_size "$1" | tr x ' ')
+  s=$(awk -v w="$w" 'BEGIN { print w / 820 }')
+  top=$(awk -v h="$h" -v s="$s" 'BEGIN { printf "%d", (h - 600 * s) / 2 + 0.5 }')
+  at() { awk -v a="$1" -v s="$s" 'BEGIN { printf "%d", a * s + 0.5 }'; }
+  row=$((108 + 30 * $2))
+  xdotool mousemove $((ex + $(at 792))) $((ey + top + $(at 24))) click 1
+  sleep 1
+  xdotool mousemove $((ex + $(at 839))) $((ey + top + $(at $row)))
+  sleep 0.3
+  xdotool click 1
+  sleep 1
+  # Along the submenu's first item, then down to the item: a pointer that leaves the submenu
+  # closes it.
+  y=$(at $((row + 30 * $3)))
+  xdotool mousemove $((ex + $(at 1030))) $((ey + top + $(at $row)))
+  sleep 0.2
+  xdotool mousemove $((ex + $(at 1030))) $((ey + top + y))
+  sleep 0.3
+  xdotool click 1
+}
+
+# usage: drag_editor_corner EDITOR DX DY STEPS: drags the editor's own corner by STEPS moves of
+# DX, DY
+drag_editor_corner() {
+  local ex ey w h
+  read -r ex ey < <(window_origin "$1")
+  read -r w h < <(window_size "$1" | tr x ' ')
+  xdotool mousemove $((ex + w - 3)) $((ey + h - 3)) mousedown 1
+  for _ in $(seq "$4"); do
+    xdotool mousemove_relative -- "$2" "$3"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+
+# usage: expect_size WINDOW WIDTHxHEIGHT MESSAGE: waits up to 5 s for the window to have that size,
+# and for the editor in it to settle there (it takes input again a moment after its last resize)
+expect_size() {
+  local end=$((SECONDS + 5))
+  until [ "$(window_size "$1")" = "$2" ]; do
+    [ $SECONDS -lt $end ] || fail "$3 (it is $(window_size "$1"), not $2)"
+    sleep 0.2
+  done
+  sleep 1.5
+  [ "$(window_size "$1")" = "$2" ] || fail "$3 (it went on to $(window_size "$1") from $2)"
 }
