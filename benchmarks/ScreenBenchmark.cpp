@@ -35,6 +35,35 @@ struct Program
         }
     }
 };
+
+/** A screen of the editor's content size fed with a program's history, and a software image at
+    the benchmark's scale (its first argument) to paint it into; drums when the second is 1. */
+struct ScreenRig
+{
+    explicit ScreenRig (const benchmark::State& state)
+        : scale ((float) state.range (0)),
+          target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true)
+    {
+        screen.setBounds (0, 0, screenWidth, screenHeight);
+        feed.prepare (48000.0);
+        program.drums = state.range (1) != 0;
+        program.push (feed, 760);
+    }
+
+    void paint()
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        screen.paintEntireComponent (g, true);
+    }
+
+    const float scale;
+    vise::ViseProcessor processor;
+    vise::ViseScreen screen { processor };
+    vise::MeterFeed& feed = processor.getMeterFeed();
+    Program program;
+    juce::Image target;
+};
 } // namespace
 
 // One display frame at 60 Hz with two new records: drain, playhead, and the full paint of the
@@ -42,25 +71,12 @@ struct Program
 // (1) or a sustained part (0).
 static void BM_ScreenFrame (benchmark::State& state)
 {
-    const auto scale = (float) state.range (0);
-    vise::ViseProcessor processor;
-    vise::ViseScreen screen (processor);
-    screen.setBounds (0, 0, screenWidth, screenHeight);
-    auto& feed = processor.getMeterFeed();
-    feed.prepare (48000.0);
-
-    Program program;
-    program.drums = state.range (1) != 0;
-    program.push (feed, 760);
-    juce::Image target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true);
-
+    ScreenRig rig (state);
     const auto frame = [&]
     {
-        program.push (feed, 2);
-        screen.advanceFrame (1.0 / 60.0);
-        juce::Graphics g (target);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        screen.paintEntireComponent (g, true);
+        rig.program.push (rig.feed, 2);
+        rig.screen.advanceFrame (1.0 / 60.0);
+        rig.paint();
     };
 
     // The first frame renders the background and lays the whole frame: the cache miss, measured
@@ -70,7 +86,7 @@ static void BM_ScreenFrame (benchmark::State& state)
     for (auto _ : state)
         frame();
 
-    state.counters["backgroundRenders"] = screen.getBackgroundRenders();
+    state.counters["backgroundRenders"] = rig.screen.getBackgroundRenders();
 }
 BENCHMARK (BM_ScreenFrame)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "drums" })->Unit (benchmark::kMillisecond);
 
@@ -79,27 +95,13 @@ BENCHMARK (BM_ScreenFrame)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "s
 // paint has laid the background; no paint of the window.
 static void BM_ScreenTraces (benchmark::State& state)
 {
-    const auto scale = (float) state.range (0);
-    vise::ViseProcessor processor;
-    vise::ViseScreen screen (processor);
-    screen.setBounds (0, 0, screenWidth, screenHeight);
-    auto& feed = processor.getMeterFeed();
-    feed.prepare (48000.0);
-
-    Program program;
-    program.drums = state.range (1) != 0;
-    program.push (feed, 760);
-    juce::Image target (juce::Image::ARGB, (int) (screenWidth * scale), (int) (screenHeight * scale), true);
-    {
-        juce::Graphics g (target);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        screen.paintEntireComponent (g, true);
-    }
+    ScreenRig rig (state);
+    rig.paint();
 
     for (auto _ : state)
     {
-        program.push (feed, 2);
-        benchmark::DoNotOptimize (screen.advanceFrame (1.0 / 60.0));
+        rig.program.push (rig.feed, 2);
+        benchmark::DoNotOptimize (rig.screen.advanceFrame (1.0 / 60.0));
     }
 }
 BENCHMARK (BM_ScreenTraces)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->ArgNames ({ "scale", "drums" })->Unit (benchmark::kMicrosecond);

@@ -74,6 +74,18 @@ namespace
         }
     }
 
+    /** Calls row (y, part) for each row of each of the clip's rectangles within area. */
+    template <typename Row>
+    void forEachClippedRow (const Rectangles& rectangles, juce::Rectangle<int> area, Row&& row)
+    {
+        for (const auto& r : rectangles.clip)
+        {
+            const auto part = r.getIntersection (area);
+            for (int y = part.getY(); y < part.getBottom(); ++y)
+                row (y, part);
+        }
+    }
+
     /** The clip's rectangles where an opaque image may be written straight into the target. */
     Rectangles* plainTarget (State& state, const juce::Image& image)
     {
@@ -131,22 +143,19 @@ namespace
         const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
         const auto destAlpha = state.image.getFormat() == juce::Image::ARGB;
 
-        for (const auto& r : rectangles->clip)
+        const auto line = [&] (int y, juce::Rectangle<int> part)
         {
-            const auto part = r.getIntersection (area);
-            for (int y = part.getY(); y < part.getBottom(); ++y)
-            {
-                auto* out = dest.getPixelPointer (part.getX(), y);
-                const auto* in = src.getPixelPointer (part.getX() - offset.x, y - offset.y);
+            auto* out = dest.getPixelPointer (part.getX(), y);
+            const auto* in = src.getPixelPointer (part.getX() - offset.x, y - offset.y);
 
-                if (! blend)
-                    copyRow (out, dest.pixelStride, destAlpha, in, src.pixelStride, part.getWidth());
-                else if (destAlpha)
-                    blendRow<juce::PixelARGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
-                else
-                    blendRow<juce::PixelRGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
-            }
-        }
+            if (! blend)
+                copyRow (out, dest.pixelStride, destAlpha, in, src.pixelStride, part.getWidth());
+            else if (destAlpha)
+                blendRow<juce::PixelARGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
+            else
+                blendRow<juce::PixelRGB> (out, dest.pixelStride, in, src.pixelStride, part.getWidth());
+        };
+        forEachClippedRow (*rectangles, area, line);
 
         return true;
     }
@@ -179,22 +188,19 @@ namespace
         const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
         const auto destAlpha = state.image.getFormat() == juce::Image::ARGB;
 
-        for (const auto& r : rectangles->clip)
+        const auto line = [&] (int y, juce::Rectangle<int> part)
         {
-            const auto part = r.getIntersection (area);
-            for (int y = part.getY(); y < part.getBottom(); ++y)
-            {
-                const auto row = sourceIndex (y, t.mat11, t.mat12, image.getHeight());
-                if (row < 0)
-                    continue;
+            const auto row = sourceIndex (y, t.mat11, t.mat12, image.getHeight());
+            if (row < 0)
+                return;
 
-                auto* out = dest.getPixelPointer (part.getX(), y);
-                const auto* in = src.getLinePointer (row);
-                for (int x = part.getX(); x < part.getRight(); ++x, out += dest.pixelStride)
-                    if (const auto column = columns[(size_t) (x - area.getX())]; column >= 0)
-                        copyRow (out, dest.pixelStride, destAlpha, in + column * src.pixelStride, src.pixelStride, 1);
-            }
-        }
+            auto* out = dest.getPixelPointer (part.getX(), y);
+            const auto* in = src.getLinePointer (row);
+            for (int x = part.getX(); x < part.getRight(); ++x, out += dest.pixelStride)
+                if (const auto column = columns[(size_t) (x - area.getX())]; column >= 0)
+                    copyRow (out, dest.pixelStride, destAlpha, in + column * src.pixelStride, src.pixelStride, 1);
+        };
+        forEachClippedRow (*rectangles, area, line);
 
         return true;
     }

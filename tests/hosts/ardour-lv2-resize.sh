@@ -9,15 +9,7 @@
 source "$(dirname "$0")/hostlib.sh"
 
 [ -d "${1:-}" ] || fail "usage: $0 LV2_FOLDER"
-need ardour ardour7-lua
-start_session
-export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
-session=$work/session
-
-ardour_home
-ardour_lua_session "$session" https://halvane-engineering.invalid/plugins/corvel-compressor >"$work/make.lua"
-ardour_make_session "$session" "$work/make.lua"
-ardour_open_editor "$session/session.ardour" 100 100 820x600
+ardour_session_with_editor "$1"
 sleep 1.5
 
 # The window's minimum, as "W H", and the toolbar Ardour puts above the editor.

@@ -6,16 +6,7 @@
 source "$(dirname "$0")/hostlib.sh"
 
 [ -d "${1:-}" ] && [ -d "${2:-}" ] && [ -x "${3:-}" ] || fail "usage: $0 LV2_FOLDER VST3_BUNDLE HOST_TOOL"
-need ardour ardour7-lua
-start_session
-export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
-session=$work/session
-
-ardour_home
-ardour_lua_session "$session" https://halvane-engineering.invalid/plugins/corvel-compressor >"$work/make.lua"
-ardour_make_session "$session" "$work/make.lua"
-ardour_use_vst3 "$session/session.ardour" "$2"
-ardour_open_editor "$session/session.ardour" 100 100 820x600
+ardour_session_with_editor "$1" "$2"
 sleep 1
 
 host_tool=$3

@@ -267,6 +267,21 @@ ardour_open_editor() {
   ardour_open_plugin "$2" "$3" "$4"
 }
 
+# usage: ardour_session_with_editor LV2_FOLDER [VST3_BUNDLE]: a session of our own ($session) with
+# one track and Corvel on it (the LV2, or the VST3 when a bundle is given), opened in Ardour's GUI
+# with the editor at 100 %.
+ardour_session_with_editor() {
+  need ardour ardour7-lua
+  start_session
+  export LV2_PATH=$(realpath "$1") # lilv takes absolute paths only
+  session=$work/session
+  ardour_home
+  ardour_lua_session "$session" https://halvane-engineering.invalid/plugins/corvel-compressor >"$work/make.lua"
+  ardour_make_session "$session" "$work/make.lua"
+  [ -z "${2:-}" ] || ardour_use_vst3 "$session/session.ardour" "$2"
+  ardour_open_editor "$session/session.ardour" 100 100 820x600
+}
+
 # usage: ardour_launch SESSION_FILE: Ardour opens the session and shows its mixer (Alt+M). Sets
 # main (Ardour's window) and ardour_pid.
 ardour_launch() {
