@@ -592,15 +592,7 @@ constexpr double windowSeconds = 0.2;
 
 double amplitudeOver (const std::vector<float>& x, double fs, double hz)
 {
-    const auto n = (size_t) std::lround (windowSeconds * fs), start = x.size() - n;
-    const auto w = juce::MathConstants<double>::twoPi * hz / fs;
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        re += (double) x[start + i] * std::cos (w * (double) i);
-        im += (double) x[start + i] * std::sin (w * (double) i);
-    }
-    return 2.0 * std::hypot (re, im) / (double) n;
+    return amplitudeOfLast (x, (size_t) std::lround (windowSeconds * fs), fs, hz);
 }
 
 struct SineRun

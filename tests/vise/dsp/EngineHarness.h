@@ -3,6 +3,7 @@
 #include "vise/dsp/CompressorEngine.h"
 #include "vise/dsp/MeterFeed.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,21 @@ inline float nyquist (int i, float amplitude)
 inline float dbToGain (float db)
 {
     return std::pow (10.0f, db / 20.0f);
+}
+
+/** Amplitude of the component at hz over the last n samples of x (one bin of a transform: exact
+    when the signal repeats within n samples, or over a window long enough for the leakage). */
+inline double amplitudeOfLast (const std::vector<float>& x, size_t n, double fs, double hz)
+{
+    const auto start = x.size() - n;
+    const auto w = juce::MathConstants<double>::twoPi * hz / fs;
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        re += (double) x[start + i] * std::cos (w * (double) i);
+        im += (double) x[start + i] * std::sin (w * (double) i);
+    }
+    return 2.0 * std::hypot (re, im) / (double) n;
 }
 
 /** Settings with a hard knee and no makeup, so targets are easy to derive by hand. */

@@ -17,15 +17,7 @@ constexpr double spectrumRate = 44100.0;
 // movement sits on a multiple of 100 Hz, a bin of a one-second transform: no window is needed.
 double amplitudeAt (const std::vector<float>& x, double hz)
 {
-    const auto n = (size_t) spectrumRate, start = x.size() - n;
-    const auto w = juce::MathConstants<double>::twoPi * hz / spectrumRate;
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        re += (double) x[start + i] * std::cos (w * (double) i);
-        im += (double) x[start + i] * std::sin (w * (double) i);
-    }
-    return 2.0 * std::hypot (re, im) / (double) n;
+    return amplitudeOfLast (x, (size_t) spectrumRate, spectrumRate, hz);
 }
 
 double toDb (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1.0e-12)); }
