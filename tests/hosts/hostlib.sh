@@ -284,10 +284,17 @@ ardour_session_with_editor() {
 
 # usage: ardour_launch SESSION_FILE: Ardour opens the session and shows its mixer (Alt+M). Sets
 # main (Ardour's window) and ardour_pid.
+# Ardour's GUI now and then stops early in its start (its log ends at "Set cursor set to default"):
+# it is started once more.
 ardour_launch() {
-  launch "$work/ardour.log" ardour -n -a "$1"
-  ardour_pid=${started[-1]}
-  main=$(find_window 90 "Ardour did not open the session" "^session - Ardour$")
+  local attempt
+  for attempt in 1 2; do
+    launch "$work/ardour.log" ardour -n -a "$1"
+    ardour_pid=${started[-1]}
+    main=$(search_window 60 "^session - Ardour$") && break
+    stop "$ardour_pid"
+    [ "$attempt" -lt 2 ] || fail "Ardour did not open the session"
+  done
   xdotool windowmove --sync "$main" 0 0 || true
   sleep 2
   xdotool key alt+m
